@@ -11,7 +11,12 @@ if(Q3850C_WERROR)
   target_compile_options(q3850c_build_options INTERFACE -Werror)
 endif()
 
-if(Q3850C_SANITIZE)
+if(Q3850C_FUZZ)
+  # Libraries linked into fuzz targets get coverage instrumentation too, or libFuzzer has
+  # nothing to steer by.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(Q3850C_SANITIZE)
   # Sanitizers must cover every object that is linked together, so they are set for the
   # whole build rather than per target.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -31,4 +36,23 @@ function(q3850c_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "Q3850C_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# q3850c_bench(<name> SOURCES ... LIBS ...): one Google Benchmark executable in bench/.
+function(q3850c_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  q3850c_target(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# q3850c_fuzz(<name> SOURCES ... LIBS ...): one libFuzzer target in fuzz/ (clang only).
+function(q3850c_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  q3850c_target(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
