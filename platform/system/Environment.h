@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sys {
+
+// What the system layer reads from the process's surroundings: environment variables and
+// the path of the running program. Handed in so that tests can give any surroundings,
+// including broken ones.
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // The variable's value; nothing when it is not set.
+  virtual std::optional<std::string> Variable(std::string_view name) const = 0;
+  // The absolute path of the running executable; empty when it cannot be found.
+  virtual std::filesystem::path ExecutablePath() const = 0;
+};
+
+class ProcessEnvironment final : public Environment {
+ public:
+  std::optional<std::string> Variable(std::string_view name) const override;
+  std::filesystem::path ExecutablePath() const override;
+};
+
+}  // namespace sys
