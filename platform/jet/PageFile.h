@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "jet/PageSource.h"
+
 namespace jet {
 
 // A database file seen as numbered 4096-byte pages. Page n lives at byte n * 4096.
@@ -12,7 +14,7 @@ namespace jet {
 // and Sync() makes them durable, so a writer can order its updates and know that each
 // step is on disk before the next begins. A PageFile can also stand on bytes in memory
 // (read-only), which lets the reader be fed from a buffer.
-class PageFile {
+class PageFile final : public PageSource {
  public:
   enum class Access { ReadOnly, ReadWrite };
 
@@ -28,17 +30,17 @@ class PageFile {
   PageFile& operator=(PageFile&& other) noexcept;
   PageFile(const PageFile&) = delete;
   PageFile& operator=(const PageFile&) = delete;
-  ~PageFile();
+  ~PageFile() override;
 
   // Whole pages in the file; a trailing partial page is not counted.
-  std::uint32_t PageCount() const { return m_pageCount; }
+  std::uint32_t PageCount() const override { return m_pageCount; }
   bool IsWritable() const { return m_writable; }
   const std::filesystem::path& Path() const { return m_path; }
 
   // Throws jet::Error ("damaged page N: ...") when page n is not in the file.
   std::vector<std::uint8_t> ReadPage(std::uint32_t n) const;
   // Same into a caller's 4096-byte buffer, for scans that reuse one buffer.
-  void ReadPage(std::uint32_t n, std::span<std::uint8_t> out) const;
+  void ReadPage(std::uint32_t n, std::span<std::uint8_t> out) const override;
 
   // page must be 4096 bytes; n may be at most PageCount() (n == PageCount() appends).
   void WritePage(std::uint32_t n, std::span<const std::uint8_t> page);
