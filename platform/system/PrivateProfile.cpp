@@ -91,9 +91,11 @@ std::error_code WritePrivateProfileString(std::string_view section, std::string_
                                           const std::filesystem::path& file) {
   // Replace the file a link points at, not the link.
   std::error_code error;
-  const std::filesystem::path target =
-      std::filesystem::is_symlink(file, error) ? std::filesystem::canonical(file, error) : file;
-  if (error) return error;
+  std::filesystem::path target = file;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
+    target = std::filesystem::canonical(file, error);
+    if (error) return error;
+  }
 
   std::string bytes;
   if (std::filesystem::exists(target, error)) {
