@@ -7,7 +7,30 @@
 
 namespace visa::testing {
 
+namespace {
+
+Call MakeCall(std::string function, ViObject object = VI_NULL, std::string text = {},
+              ViUInt32 count = 0) {
+  Call call;
+  call.function = std::move(function);
+  call.object = object;
+  call.text = std::move(text);
+  call.count = count;
+  return call;
+}
+
+}  // namespace
+
 FakeLibrary::FakeLibrary() = default;
+
+FakeLibrary::OpenObject FakeLibrary::MakeOpen(OpenObject::Kind kind, ViSession rm,
+                                              std::vector<std::string> found) {
+  OpenObject object;
+  object.kind = kind;
+  object.rm = rm;
+  object.found = std::move(found);
+  return object;
+}
 
 void FakeLibrary::ExpectFind(std::string expression, std::vector<std::string> resources) {
   std::lock_guard lock(m_mutex);
@@ -119,14 +142,14 @@ ViStatus FakeLibrary::StatusOf(const std::string& function) const {
 
 ViStatus FakeLibrary::viOpenDefaultRM(ViSession* rm) {
   std::lock_guard lock(m_mutex);
-  Call call{"viOpenDefaultRM"};
+  Call call = MakeCall("viOpenDefaultRM");
   *rm = VI_NULL;
   if (m_rmFailure) {
     call.status = *m_rmFailure;
     return Log(call);
   }
   *rm = m_nextManager++;
-  m_open[*rm] = OpenObject{OpenObject::Kind::Manager};
+  m_open[*rm] = MakeOpen(OpenObject::Kind::Manager);
   call.object = *rm;
   return Log(call);
 }
@@ -134,7 +157,7 @@ ViStatus FakeLibrary::viOpenDefaultRM(ViSession* rm) {
 ViStatus FakeLibrary::viFindRsrc(ViSession rm, ViConstString expr, ViFindList* list,
                                  ViUInt32* count, ViChar findDesc[]) {
   std::lock_guard lock(m_mutex);
-  Call call{"viFindRsrc", rm, expr == nullptr ? "" : expr};
+  Call call = MakeCall("viFindRsrc", rm, expr == nullptr ? "" : expr);
   *list = VI_NULL;
   *count = 0;
   if (!IsOpenLocked(rm, OpenObject::Kind::Manager)) {
@@ -150,14 +173,14 @@ ViStatus FakeLibrary::viFindRsrc(ViSession rm, ViConstString expr, ViFindList* l
   *count = static_cast<ViUInt32>(resources.size());
   CopyToVisaBuffer(resources.front(), findDesc);
   *list = m_nextFindList++;
-  m_open[*list] = OpenObject{OpenObject::Kind::FindList, rm, resources};
+  m_open[*list] = MakeOpen(OpenObject::Kind::FindList, rm, resources);
   call.count = *count;
   return Log(call);
 }
 
 ViStatus FakeLibrary::viFindNext(ViFindList list, ViChar findDesc[]) {
   std::lock_guard lock(m_mutex);
-  Call call{"viFindNext", list};
+  Call call = MakeCall("viFindNext", list);
   if (!IsOpenLocked(list, OpenObject::Kind::FindList)) {
     call.status = VI_ERROR_INV_OBJECT;
     return Log(call);
@@ -175,7 +198,7 @@ ViStatus FakeLibrary::viFindNext(ViFindList list, ViChar findDesc[]) {
 ViStatus FakeLibrary::viOpen(ViSession rm, ViConstRsrc name, ViAccessMode mode,
                              ViUInt32 openTimeoutMs, ViSession* vi) {
   std::lock_guard lock(m_mutex);
-  Call call{"viOpen", rm, name == nullptr ? "" : name};
+  Call call = MakeCall("viOpen", rm, name == nullptr ? "" : name);
   call.value = mode;
   call.count = openTimeoutMs;
   *vi = VI_NULL;
@@ -189,13 +212,13 @@ ViStatus FakeLibrary::viOpen(ViSession rm, ViConstRsrc name, ViAccessMode mode,
     return Log(call);
   }
   *vi = SessionForLocked(call.text);
-  m_open[*vi] = OpenObject{OpenObject::Kind::Session, rm};
+  m_open[*vi] = MakeOpen(OpenObject::Kind::Session, rm);
   return Log(call);
 }
 
 ViStatus FakeLibrary::viClose(ViObject object) {
   std::lock_guard lock(m_mutex);
-  Call call{"viClose", object};
+  Call call = MakeCall("viClose", object);
   if (object == VI_NULL) {
     call.status = VI_WARN_NULL_OBJECT;
     return Log(call);
@@ -214,7 +237,8 @@ ViStatus FakeLibrary::viClose(ViObject object) {
 
 ViStatus FakeLibrary::viWrite(ViSession vi, ViConstBuf buf, ViUInt32 count, ViUInt32* written) {
   std::lock_guard lock(m_mutex);
-  Call call{"viWrite", vi, std::string(reinterpret_cast<const char*>(buf), count), count};
+  Call call =
+      MakeCall("viWrite", vi, std::string(reinterpret_cast<const char*>(buf), count), count);
   if (written != nullptr) {
     *written = 0;
   }
@@ -237,7 +261,7 @@ ViStatus FakeLibrary::viWrite(ViSession vi, ViConstBuf buf, ViUInt32 count, ViUI
 
 ViStatus FakeLibrary::viRead(ViSession vi, ViPBuf buf, ViUInt32 count, ViUInt32* returned) {
   std::lock_guard lock(m_mutex);
-  Call call{"viRead", vi};
+  Call call = MakeCall("viRead", vi);
   call.count = count;
   *returned = 0;
   if (!IsOpenLocked(vi, OpenObject::Kind::Session)) {
@@ -268,7 +292,7 @@ ViStatus FakeLibrary::viRead(ViSession vi, ViPBuf buf, ViUInt32 count, ViUInt32*
 
 ViStatus FakeLibrary::viClear(ViSession vi) {
   std::lock_guard lock(m_mutex);
-  Call call{"viClear", vi};
+  Call call = MakeCall("viClear", vi);
   if (!IsOpenLocked(vi, OpenObject::Kind::Session)) {
     call.status = VI_ERROR_INV_OBJECT;
     return Log(call);
@@ -279,7 +303,7 @@ ViStatus FakeLibrary::viClear(ViSession vi) {
 
 ViStatus FakeLibrary::viSetAttribute(ViObject object, ViAttr attribute, ViAttrState value) {
   std::lock_guard lock(m_mutex);
-  Call call{"viSetAttribute", object};
+  Call call = MakeCall("viSetAttribute", object);
   call.attribute = attribute;
   call.value = value;
   if (m_open.count(object) == 0) {
@@ -295,7 +319,7 @@ ViStatus FakeLibrary::viSetAttribute(ViObject object, ViAttr attribute, ViAttrSt
 
 ViStatus FakeLibrary::viGetAttribute(ViObject object, ViAttr attribute, void* value) {
   std::lock_guard lock(m_mutex);
-  Call call{"viGetAttribute", object};
+  Call call = MakeCall("viGetAttribute", object);
   call.attribute = attribute;
   if (m_open.count(object) == 0) {
     call.status = VI_ERROR_INV_OBJECT;
@@ -314,7 +338,7 @@ ViStatus FakeLibrary::viGetAttribute(ViObject object, ViAttr attribute, void* va
 
 ViStatus FakeLibrary::viStatusDesc(ViObject object, ViStatus status, ViChar desc[]) {
   std::lock_guard lock(m_mutex);
-  Call call{"viStatusDesc", object};
+  Call call = MakeCall("viStatusDesc", object);
   call.value = static_cast<ViUInt32>(status);
   if (m_open.count(object) == 0) {
     call.status = VI_ERROR_INV_OBJECT;
@@ -327,7 +351,7 @@ ViStatus FakeLibrary::viStatusDesc(ViObject object, ViStatus status, ViChar desc
 
 ViStatus FakeLibrary::viGpibControlREN(ViSession vi, ViUInt16 mode) {
   std::lock_guard lock(m_mutex);
-  Call call{"viGpibControlREN", vi};
+  Call call = MakeCall("viGpibControlREN", vi);
   call.value = mode;
   if (!IsOpenLocked(vi, OpenObject::Kind::Session)) {
     call.status = VI_ERROR_INV_OBJECT;

@@ -92,12 +92,14 @@ class FakeLibrary final : public Library {
     ViStatus status;
   };
   struct OpenObject {
-    enum class Kind { Manager, Session, FindList } kind;
+    enum class Kind { Manager, Session, FindList } kind = Kind::Manager;
     ViSession rm = VI_NULL;
     std::vector<std::string> found;
     std::size_t next = 1;
   };
 
+  static OpenObject MakeOpen(OpenObject::Kind kind, ViSession rm = VI_NULL,
+                             std::vector<std::string> found = {});
   ViSession SessionForLocked(const std::string& resource);
   ViStatus Log(Call call);
   bool IsOpenLocked(ViObject object, OpenObject::Kind kind) const;
