@@ -51,6 +51,7 @@ bool TableScanner::Next(std::vector<Value>& row) {
     if (m_page && m_nextRow < m_page->RowCount()) {
       const DataPageReader::Slot slot = m_page->RowSlot(m_nextRow++);
       if (slot.hidden || slot.start == slot.end) continue;
+      m_position = RowPointer{m_page->Number(), static_cast<std::uint8_t>(m_nextRow - 1)};
       if (slot.moved) {
         std::optional<DataPageReader> target;
         const ByteReader moved = FollowMoved(m_page->Row(slot), target);

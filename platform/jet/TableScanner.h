@@ -28,6 +28,10 @@ class TableScanner {
   // Throws jet::Error (Damaged) for a damaged page or row.
   bool Next(std::vector<Value>& row);
 
+  // Where the row last returned by Next() is stored: its own slot, which for a moved row
+  // is the slot holding the forwarding pointer. A writer rewrites the row through it.
+  RowPointer Position() const { return m_position; }
+
   // Rows read through a forwarding pointer so far.
   std::uint32_t MovedRowsRead() const { return m_movedRows; }
 
@@ -42,6 +46,7 @@ class TableScanner {
   std::size_t m_nextPage = 0;
   std::optional<DataPageReader> m_page;
   std::uint16_t m_nextRow = 0;
+  RowPointer m_position;
   std::uint32_t m_movedRows = 0;
 };
 
