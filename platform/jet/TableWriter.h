@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "jet/Format.h"
+#include "jet/PageAllocator.h"
+#include "jet/PageStore.h"
+#include "jet/UsageMap.h"
+#include "jet/Value.h"
+
+namespace jet {
+
+// Appends rows to one table and rewrites rows in place, each change on its way to the disk
+// before the call returns (how far: the store's SyncPolicy).
+//
+// Appending a row that fits on the table's current data page:
+//   1. the row bytes go into the page's free space, below the lowest row;
+//   2. its entry goes into the row-offset table, just past the last entry;
+//   3. barrier; then the row count and free-space fields, one write of bytes 2..13 - the
+//      commit: readers see the page's rows up to the count, so before it the row does
+//      not exist, after it the row is complete;
+//   4. the table definition's row count (and index entries, for the catalog tables).
+// Steps 1 and 2 write only bytes no reader looks at yet. A process that dies at any point
+// leaves every earlier row intact; step 4 lagging behind is harmless, since readers count
+// rows by scanning (the stored count is known to be stale after crashes).
+//
+// Appending a row that needs a new page:
+//   1. the new data page, complete with the row, at the end of the file, then its bit in
+//      the global page map (PageAllocator);
+//   2. the free-space map drops the full page and gains the new one;
+//   3. barrier; then the owned-pages map gains the new page - the commit: readers find a
+//      table's pages through that map;
+//   4. the definition's row count, as above.
+// A death before step 3 leaves an unreferenced page at the end of the file.
+//
+// Memory stays flat however many rows are appended: the writer keeps the current page's
+// row count and lowest row offset, nothing per row.
+class TableWriter {
+ public:
+  // Finds the table's current page: the last owned page that is also in the free-space
+  // map and is a data page of this table. Throws jet::Error (Damaged) for broken maps.
+  TableWriter(PageStore& store, TableDefinition table);
+
+  const TableDefinition& Definition() const { return m_table; }
+
+  // values[i] belongs to Definition().columns[i]. Returns where the row was stored.
+  // Throws jet::Error (Usage) for values that do not fit the columns; nothing is written
+  // then.
+  RowPointer Append(std::span<const Value> values);
+
+  // Rewrites the row at where with new values. A row the same size or smaller is written
+  // into its own slot in one write (padded, so no other row moves); a row that would grow
+  // - only possible with Text, Binary or Memo values - and rows of tables with indexes are
+  // refused with jet::Error (Unsupported), as are moved and deleted rows.
+  void Update(RowPointer where, std::span<const Value> values);
+
+ private:
+  void FindCurrentPage();
+  RowPointer AppendToCurrentPage(const std::vector<std::uint8_t>& row);
+  RowPointer AppendToNewPage(const std::vector<std::uint8_t>& row);
+  void WriteRowCount();
+  void AddIndexEntries(const std::vector<std::vector<std::uint8_t>>& keys, RowPointer where);
+
+  PageStore& m_store;
+  TableDefinition m_table;
+  PageAllocator m_allocator;
+  UsageMap m_owned;
+  UsageMap m_free;
+  // The data page rows are added to; 0 when the table has none with room.
+  std::uint32_t m_page = 0;
+  std::uint16_t m_pageRows = 0;
+  std::size_t m_lowestRow = kPageSize;
+  std::uint32_t m_pageOwnerField = 0;  // bytes 4..7 of the page, rewritten unchanged
+  std::uint32_t m_pageUnknownField = 0;  // bytes 8..11, likewise
+};
+
+}  // namespace jet
