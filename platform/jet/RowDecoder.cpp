@@ -57,7 +57,13 @@ Value DecodeVariable(const ColumnDef& column, std::span<const std::uint8_t> byte
     case ColumnType::Text: return Value::FromText(DecodeJetText(bytes));
     case ColumnType::Memo: return Value::FromText(DecodeJetText(longValues.Read(bytes, page)));
     case ColumnType::Ole: return Value::FromBinary(longValues.Read(bytes, page));
-    default: return Value::FromBinary(Bytes(bytes.begin(), bytes.end()));
+    case ColumnType::Binary: return Value::FromBinary(Bytes(bytes.begin(), bytes.end()));
+    default:
+      // Access also keeps numbers in the variable area (MSysNameMap's Long and GUID
+      // columns carry no fixed flag); they are decoded the same way, and an empty entry
+      // is a null.
+      if (bytes.empty()) return Value();
+      return DecodeFixed(column, ByteReader(bytes, page));
   }
 }
 
