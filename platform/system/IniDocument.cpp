@@ -116,6 +116,10 @@ std::error_code IniDocument::Set(std::string_view section, std::string_view key,
   }
 
   const auto header = FindSection(section);
+  // A header is decoded in the code page of the section before it, so in a legacy file
+  // only an ASCII name reads back the same whatever comes before it.
+  const bool asciiName = std::all_of(section.begin(), section.end(), [](char c) { return (c & 0x80) == 0; });
+  if (!header && !m_utf8 && !asciiName) return std::make_error_code(std::errc::illegal_byte_sequence);
   const CodePage codePage = header ? m_lines[*header].codePage : CodePageForLanguage(section);
 
   Line entry;

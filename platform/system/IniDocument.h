@@ -43,7 +43,8 @@ class IniDocument {
   // the section at the end of the file when missing. Refuses (std::errc::invalid_argument)
   // names and values that could not be read back as written: a line break or NUL anywhere,
   // ']' in the section name, '=' in the key or a key starting with ';' or '['; refuses
-  // (std::errc::illegal_byte_sequence) text that the section's code page cannot hold.
+  // (std::errc::illegal_byte_sequence) text that the section's code page cannot hold and,
+  // in a legacy file, a new section whose name is not ASCII.
   // Names are trimmed of blanks, since reading trims them.
   std::error_code Set(std::string_view section, std::string_view key, std::string_view value);
 

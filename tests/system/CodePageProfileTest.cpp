@@ -87,6 +87,9 @@ TEST(LegacyFile, RefusesTextTheSectionCannotHold) {
   WriteBytes(file, kLegacyFile);
   EXPECT_EQ(WritePrivateProfileString("English(U.S)", "592", "\xE4\xB8\xAD", file),
             std::make_error_code(std::errc::illegal_byte_sequence));
+  // A new header is read in the code page of the section before it; only ASCII is safe.
+  EXPECT_EQ(WritePrivateProfileString("Caf\xC3\xA9", "1", "x", file),
+            std::make_error_code(std::errc::illegal_byte_sequence));
   EXPECT_EQ(ReadBytes(file), kLegacyFile);
 }
 
