@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -67,6 +68,25 @@ class Converter {
   iconv_t m_handle;
 };
 
+// Decoders kept per thread: opening one costs more than decoding a whole line with it.
+Converter& DecoderFor(CodePage codePage) {
+  thread_local Converter utf8{"UTF-8", "UTF-8"};
+  thread_local Converter windows1252{"UTF-8", IconvName(CodePage::Windows1252)};
+  thread_local Converter big5{"UTF-8", IconvName(CodePage::Big5)};
+  thread_local Converter gbk{"UTF-8", IconvName(CodePage::Gbk)};
+  switch (codePage) {
+    case CodePage::Utf8: return utf8;
+    case CodePage::Big5: return big5;
+    case CodePage::Gbk: return gbk;
+    case CodePage::Windows1252: break;
+  }
+  return windows1252;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80u) == 0; });
+}
+
 }  // namespace
 
 CodePage CodePageForLanguage(std::string_view sectionName) {
@@ -111,10 +131,11 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string DecodeToUtf8(std::string_view bytes, CodePage codePage) {
-  if (codePage == CodePage::Utf8 && IsValidUtf8(bytes)) return std::string{bytes};
+  // All four code pages agree with ASCII on bytes below 0x80.
+  if (IsAscii(bytes) || (codePage == CodePage::Utf8 && IsValidUtf8(bytes))) return std::string{bytes};
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
-  Converter converter{"UTF-8", IconvName(codePage)};
+  Converter& converter = DecoderFor(codePage);
   if (!converter.Valid()) {
     // Without the tables only ASCII can be trusted.
     for (char c : bytes) {
