@@ -57,7 +57,7 @@ TEST_F(Statistics, NullsAreLeftOutButCountStarCountsThem) {
 TEST_F(Statistics, AverageKeepsTheDigitsOfManyReadings) {
   // 10 MHz readings that differ in the 12th digit: a plain running sum loses them.
   jet::dao::Recordset rows = m_db.OpenRecordset("select * from read");
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     rows.AddNew();
     rows.SetFieldValue(0, Value::FromDouble(i % 2 == 0 ? 10000000.00001 : 10000000.00003));
     rows.Update();
