@@ -3,6 +3,7 @@
 //
 // Checked on every input, beyond not crashing:
 // - parsing and writing back unchanged gives the very same bytes;
+// - the quick lookup on the bytes finds what the parsed document finds;
 // - a write that is accepted reads back as written (for values without blanks or quotes
 //   at their ends, which reading trims as Windows does).
 #include "system/IniDocument.h"
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   sys::IniDocument document = sys::IniDocument::Parse(input);
   if (document.Serialize() != input) std::abort();
-  (void)document.Find(section, key);
+  if (sys::IniDocument::Lookup(input, section, key) != document.Find(section, key)) std::abort();
 
   if (hasEdit && !document.Set(section, key, value)) {
     const auto reread = sys::IniDocument::Parse(document.Serialize());

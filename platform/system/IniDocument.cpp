@@ -30,53 +30,129 @@ bool SameName(std::string_view a, std::string_view b) {
 
 bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view{"\r\n\0", 3}) != std::string_view::npos; }
 
+struct RawLine {
+  std::string_view raw;     // without the line end
+  std::string_view ending;  // "\r\n", "\n", "\r" or empty
+};
+
+// Cuts the next line off `bytes`. Neither CR nor LF can be the second byte of a Big5 or
+// GBK character, so the raw bytes can be split before decoding.
+RawLine NextLine(std::string_view& bytes) {
+  RawLine line;
+  const auto end = bytes.find_first_of("\r\n");
+  line.raw = bytes.substr(0, end);
+  if (end == std::string_view::npos) {
+    bytes = {};
+  } else {
+    const std::size_t endLength = (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+    line.ending = bytes.substr(end, endLength);
+    bytes.remove_prefix(end + endLength);
+  }
+  return line;
+}
+
+// Whether a line is a section header, judged on its raw bytes: its first byte that is not
+// a blank is '['. A byte below 0x80 is the same character in every code page here, and
+// a byte from 0x80 up never decodes to '[', so this agrees with the decoded text.
+bool LooksLikeHeader(std::string_view raw) {
+  const auto first = raw.find_first_not_of(kBlanks);
+  return first != std::string_view::npos && raw[first] == '[';
+}
+
+struct Parsed {
+  bool header = false;
+  bool entry = false;
+  std::string_view name;
+  std::string_view value;
+};
+
+// Splits a decoded line into a header name or an entry's key and value.
+Parsed ParseText(std::string_view text) {
+  Parsed parsed;
+  const std::string_view trimmed = Trim(text);
+  if (!trimmed.empty() && trimmed.front() == '[') {
+    const std::string_view inside = trimmed.substr(1);
+    parsed.header = true;
+    parsed.name = Trim(inside.substr(0, inside.find(']')));
+  } else if (!trimmed.empty() && trimmed.front() != ';') {
+    const auto equals = trimmed.find('=');
+    if (equals != std::string_view::npos && !Trim(trimmed.substr(0, equals)).empty()) {
+      parsed.entry = true;
+      parsed.name = Trim(trimmed.substr(0, equals));
+      parsed.value = Unquote(Trim(trimmed.substr(equals + 1)));
+    }
+  }
+  return parsed;
+}
+
+// Removes a byte-order mark; tells whether the rest is UTF-8.
+bool StartDecoding(std::string_view& bytes, bool& byteOrderMark) {
+  byteOrderMark = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  if (byteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+  return IsValidUtf8(bytes);
+}
+
 }  // namespace
 
 IniDocument IniDocument::Parse(std::string_view bytes) {
   IniDocument document;
-  if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    document.m_byteOrderMark = true;
-    bytes.remove_prefix(kByteOrderMark.size());
-  }
-  document.m_utf8 = IsValidUtf8(bytes);
+  document.m_utf8 = StartDecoding(bytes, document.m_byteOrderMark);
 
   bool lineBreakSeen = false;
   CodePage current = document.m_utf8 ? CodePage::Utf8 : CodePage::Windows1252;
   while (!bytes.empty()) {
+    const RawLine rawLine = NextLine(bytes);
     Line line;
-    const auto end = bytes.find_first_of("\r\n");
-    line.raw = std::string{bytes.substr(0, end)};
-    if (end == std::string_view::npos) {
-      bytes = {};
-    } else {
-      const std::size_t endLength = (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
-      line.ending = std::string{bytes.substr(end, endLength)};
-      bytes.remove_prefix(end + endLength);
-      if (!lineBreakSeen) document.m_lineBreak = line.ending;
+    line.raw = std::string{rawLine.raw};
+    line.ending = std::string{rawLine.ending};
+    if (!lineBreakSeen && !line.ending.empty()) {
+      document.m_lineBreak = line.ending;
       lineBreakSeen = true;
     }
 
     // A header is decoded in the code page in force before it; its own name then picks
     // the code page of the lines that follow.
     const std::string text = DecodeToUtf8(line.raw, current);
-    const std::string_view trimmed = Trim(text);
-    if (!trimmed.empty() && trimmed.front() == '[') {
-      const std::string_view inside = trimmed.substr(1);
+    const Parsed parsed = ParseText(text);
+    if (parsed.header) {
       line.kind = LineKind::Section;
-      line.name = std::string{Trim(inside.substr(0, inside.find(']')))};
-      if (!document.m_utf8) current = CodePageForLanguage(line.name);
-    } else if (!trimmed.empty() && trimmed.front() != ';') {
-      const auto equals = trimmed.find('=');
-      if (equals != std::string_view::npos && !Trim(trimmed.substr(0, equals)).empty()) {
-        line.kind = LineKind::Entry;
-        line.name = std::string{Trim(trimmed.substr(0, equals))};
-        line.value = std::string{Unquote(Trim(trimmed.substr(equals + 1)))};
-      }
+      if (!document.m_utf8) current = CodePageForLanguage(parsed.name);
+    } else if (parsed.entry) {
+      line.kind = LineKind::Entry;
+      line.value = std::string{parsed.value};
     }
+    line.name = std::string{parsed.name};
     line.codePage = current;
     document.m_lines.push_back(std::move(line));
   }
   return document;
+}
+
+std::optional<std::string> IniDocument::Lookup(std::string_view bytes, std::string_view section,
+                                               std::string_view key) {
+  bool byteOrderMark = false;
+  const bool utf8 = StartDecoding(bytes, byteOrderMark);
+  section = Trim(section);
+  key = Trim(key);
+
+  CodePage current = utf8 ? CodePage::Utf8 : CodePage::Windows1252;
+  bool inSection = false;
+  while (!bytes.empty()) {
+    const RawLine line = NextLine(bytes);
+    const bool header = LooksLikeHeader(line.raw);
+    // Only headers and the lines of the wanted section need decoding.
+    if (!header && !inSection) continue;
+    const std::string text = DecodeToUtf8(line.raw, current);
+    const Parsed parsed = ParseText(text);
+    if (parsed.header) {
+      if (inSection) return std::nullopt;  // only the first section of the name counts
+      inSection = SameName(parsed.name, section);
+      if (!utf8) current = CodePageForLanguage(parsed.name);
+    } else if (parsed.entry && SameName(parsed.name, key)) {
+      return std::string{parsed.value};
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::size_t> IniDocument::FindSection(std::string_view section) const {

@@ -35,6 +35,10 @@ class IniDocument {
 
   static IniDocument Parse(std::string_view bytes);
 
+  // Find on a file's bytes without building the document: decodes only the section
+  // headers and the lines of the wanted section. Gives what Parse(bytes).Find would.
+  static std::optional<std::string> Lookup(std::string_view bytes, std::string_view section, std::string_view key);
+
   // The value of `key` in `section`, decoded to UTF-8, trimmed of blanks and of one pair
   // of enclosing quotes; nothing when the section or key is missing.
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;

@@ -79,7 +79,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
   std::string result{defaultValue};
   std::error_code error;
   if (const auto bytes = ReadFileBytes(file, error)) {
-    if (auto value = IniDocument::Parse(*bytes).Find(section, key)) result = std::move(*value);
+    if (auto value = IniDocument::Lookup(*bytes, section, key)) result = std::move(*value);
   }
   result.resize(std::min(result.size(), result.find('\0')));
   if (size == 0) return {};
