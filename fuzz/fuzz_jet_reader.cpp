@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const jet::DatabaseReader db = jet::DatabaseReader::FromBytes(std::vector<std::uint8_t>(data, data + size));
     for (const jet::CatalogEntry& entry : db.Tables()) {
       try {
-        const jet::TableDefinition table = db.ReadTable(entry.name);
+        const jet::TableDefinition table = db.ReadTable(entry);
         jet::TableScanner scanner = db.Scan(table);
         for (std::vector<jet::Value> row; scanner.Next(row);) {
         }

@@ -82,7 +82,11 @@ const CatalogEntry* DatabaseReader::FindTable(std::string_view name) const {
 TableDefinition DatabaseReader::ReadTable(std::string_view name) const {
   const CatalogEntry* entry = FindTable(name);
   if (entry == nullptr) throw Error(Error::Kind::Usage, "no table named " + std::string(name));
-  return ReadTableDefinition(*m_pages, entry->TdefPage());
+  return ReadTable(*entry);
+}
+
+TableDefinition DatabaseReader::ReadTable(const CatalogEntry& entry) const {
+  return ReadTableDefinition(*m_pages, entry.TdefPage());
 }
 
 std::vector<std::vector<Value>> DatabaseReader::ReadAllRows(std::string_view name) const {

@@ -43,6 +43,7 @@ class DatabaseReader {
   const CatalogEntry* FindTable(std::string_view name) const;
   // Throws jet::Error (Usage) for an unknown table.
   TableDefinition ReadTable(std::string_view name) const;
+  TableDefinition ReadTable(const CatalogEntry& entry) const;
   // The scanner refers to this reader's pages and to table; both must outlive it.
   TableScanner Scan(const TableDefinition& table) const { return TableScanner(*m_pages, table); }
   // Every row of a table at once; meant for small tables and tests.

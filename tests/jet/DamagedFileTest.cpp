@@ -30,7 +30,7 @@ void Put32(Bytes& file, std::uint32_t page, std::size_t offset, std::uint32_t va
 void ReadEverything(Bytes file) {
   const jet::DatabaseReader db = jet::DatabaseReader::FromBytes(std::move(file));
   for (const jet::CatalogEntry& entry : db.Tables()) {
-    const jet::TableDefinition table = db.ReadTable(entry.name);
+    const jet::TableDefinition table = db.ReadTable(entry);
     jet::TableScanner scanner = db.Scan(table);
     for (std::vector<jet::Value> row; scanner.Next(row);) {
     }

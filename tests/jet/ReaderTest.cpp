@@ -3,10 +3,13 @@
 // that no fixture holds (built here by patching one).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "FixturePaths.h"
+#include "jet/DatabaseHeader.h"
 #include "jet/DatabaseReader.h"
 #include "jet/Error.h"
 #include "jet/PageFile.h"
@@ -110,6 +113,26 @@ TEST(Reader, FollowsReferenceUsageMapsThroughBitmapPages) {
   } catch (const jet::Error& e) {
     EXPECT_STREQ(e.what(), "damaged page 24: expected a usage bitmap page, found page type 1");
   }
+}
+
+TEST(Reader, DecryptsDatabasesWithAPageKey) {
+  // Give empty.mdb a database key: page 0 carries it under the header mask, and every
+  // other page n is RC4-encrypted with the key (key XOR n).
+  const Bytes plain = jettest::ReadAll(jettest::Fixture("empty.mdb"));
+  Bytes file = plain;
+  constexpr std::uint32_t kKey = 0x5EC2E7A1;
+  std::span<std::uint8_t> page0(file.data(), jet::kPageSize);
+  jet::ApplyHeaderMask(page0);
+  std::memcpy(page0.data() + jet::header::kDatabaseKey, &kKey, sizeof kKey);
+  jet::ApplyHeaderMask(page0);
+  for (std::uint32_t n = 1; n * jet::kPageSize < file.size(); ++n) {
+    jet::DecryptPage(kKey, n, std::span<std::uint8_t>(file.data() + n * jet::kPageSize, jet::kPageSize));
+  }
+  ASSERT_NE(file, plain);
+
+  const jet::DatabaseReader db = jet::DatabaseReader::FromBytes(file);
+  EXPECT_EQ(db.Header().databaseKey, kKey);
+  EXPECT_EQ(db.ReadAllRows("MSysACEs"), jet::DatabaseReader::FromBytes(plain).ReadAllRows("MSysACEs"));
 }
 
 TEST(Reader, JoinsATableDefinitionSpreadOverSeveralPages) {
