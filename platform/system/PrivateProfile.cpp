@@ -4,6 +4,7 @@
 #include "system/IniDocument.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,28 @@ std::error_code ReplaceFile(const std::filesystem::path& target, std::string_vie
   return error;
 }
 
+// Holds an exclusive lock on a folder for as long as it lives, so that writers in any
+// process that take it change the folder's profile files one after the other and none
+// writes over an entry another has just added. Readers need no lock: a file is only ever
+// replaced whole.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder)
+      : m_fd{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)} {
+    if (m_fd < 0) return;
+    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int m_fd;
+};
+
 }  // namespace
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -97,6 +120,7 @@ std::error_code WritePrivateProfileString(std::string_view section, std::string_
     if (error) return error;
   }
 
+  const FolderLock lock{target.parent_path()};
   std::string bytes;
   if (std::filesystem::exists(target, error)) {
     auto existing = ReadFileBytes(target, error);

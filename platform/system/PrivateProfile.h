@@ -23,7 +23,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // Writes `key` = `value` into `section` of `file`, creating the file, the section or the key
 // as needed and keeping every other line as it was. The folder must exist. The file is
 // replaced in one step (a new file renamed over it), so a failed write never leaves half a
-// file. Errors: std::errc::invalid_argument for names or values that cannot be written
+// file, and writers (in this or another process) take turns on the folder, so no write
+// loses another's entry. Errors: std::errc::invalid_argument for names or values that cannot be written
 // as one line (see IniDocument::Set), std::errc::illegal_byte_sequence for text the file's
 // code page cannot hold, std::errc::file_too_large for a file beyond
 // IniDocument::kMaxFileSize, else the error of the file system.

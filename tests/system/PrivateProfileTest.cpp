@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 namespace {
 
 using sys::GetPrivateProfileString;
@@ -159,6 +161,29 @@ TEST(ProfileWrite, KeepsPermissionsAndWritesThroughALink) {
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(ProfileWrite, ConcurrentWritersLoseNoEntry) {
+  TempFolder folder;
+  const auto file = folder.Path() / "settings.ini";
+  constexpr int kKeysPerWriter = 40;
+  auto writer = [&](const std::string& prefix) {
+    for (int i = 0; i < kKeysPerWriter; ++i) {
+      EXPECT_FALSE(WritePrivateProfileString("Information", prefix + std::to_string(i), "x", file));
+    }
+  };
+  std::thread first{writer, "first"};
+  std::thread second{writer, "second"};
+  first.join();
+  second.join();
+
+  int found = 0;
+  for (const char* prefix : {"first", "second"}) {
+    for (int i = 0; i < kKeysPerWriter; ++i) {
+      found += GetPrivateProfileString("Information", prefix + std::to_string(i), "", 256, file) == "x";
+    }
+  }
+  EXPECT_EQ(found, 2 * kKeysPerWriter);
 }
 
 TEST(ProfileWrite, MissingFolderIsAnError) {
