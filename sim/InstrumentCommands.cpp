@@ -23,7 +23,12 @@ int ReadMask(const ProgramUnit& unit, std::uint8_t& mask) {
   return 0;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 }  // namespace
 
@@ -89,7 +94,7 @@ void Instrument::RegisterCommonCommands() {
     if (m_measurement.Waiting() && !call.resumed) {
       call.outcome.wait = true;
     } else {
-      call.outcome.answer = "1";
+      call.outcome.answer = FormatFlag(true);
     }
     return 0;
   });
@@ -166,7 +171,7 @@ void Instrument::RegisterMeasurementCommands() {
     return 0;
   }, [this](Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = m_measurement.Continuous() ? "1" : "0";
+    call.outcome.answer = FormatFlag(m_measurement.Continuous());
     return 0;
   });
   Add("ABORt", [this](Call& call) {
@@ -189,7 +194,7 @@ void Instrument::RegisterMeasurementCommands() {
   });
   Add("CALCulate2:LIMit:FAIL", nullptr, [this](Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = m_measurement.LimitFailed() ? "1" : "0";
+    call.outcome.answer = FormatFlag(m_measurement.LimitFailed());
     return 0;
   });
   Add("CALCulate3:DATA", nullptr, [this](Call& call) {

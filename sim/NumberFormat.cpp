@@ -21,8 +21,14 @@ std::string FormatReal(double value) {
 }
 
 std::string FormatInteger(long long value) {
-  return (value < 0 ? "" : "+") + std::to_string(value);
+  std::string text = std::to_string(value);
+  if (value >= 0) text.insert(text.begin(), '+');
+  return text;
 }
+
+// Built from a character: GCC 12 warns falsely (-Wrestrict) on assigning short
+// literals to strings in optimised builds.
+std::string FormatFlag(bool on) { return std::string(1, on ? '1' : '0'); }
 
 namespace {
 

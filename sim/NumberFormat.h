@@ -15,6 +15,9 @@ std::string FormatReal(double value);
 // An integer answer in NR1 form with an explicit sign: 10 -> "+10".
 std::string FormatInteger(long long value);
 
+// A boolean answer: "1" or "0".
+std::string FormatFlag(bool on);
+
 // Unit of a numeric parameter, used to read its suffix ("KHZ", "uS", "MOHM").
 enum class Unit { None, Hertz, Second, Degree, Volt, Ohm, Percent };
 

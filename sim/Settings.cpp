@@ -260,7 +260,7 @@ int QuerySetting(const SettingSpec& spec, int suffix, const std::vector<Paramete
     }
   }
   switch (spec.type) {
-    case SettingSpec::Type::Flag: answer = value != 0.0 ? "1" : "0"; break;
+    case SettingSpec::Type::Flag: answer = FormatFlag(value != 0.0); break;
     case SettingSpec::Type::Choice: answer = store.Text(spec.KeyFor(suffix)); break;
     case SettingSpec::Type::Number: answer = FormatReal(value); break;
     case SettingSpec::Type::Integer: answer = FormatInteger(std::llround(value)); break;
