@@ -76,8 +76,6 @@ class Counter {
   void SetArmDelay(std::optional<std::chrono::milliseconds> delay) { m_armDelay = delay; }
   void SetMessageLog(std::shared_ptr<MessageLog> log) { m_log = std::move(log); }
   std::size_t MessagesReceived() const { return m_messagesReceived; }
-  // Errors and status of the instrument, for tests that look behind the bus.
-  Instrument& Device() { return m_instrument; }
 
  private:
   // A received message on its way through the instrument; it stops at a unit that

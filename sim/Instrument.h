@@ -45,7 +45,6 @@ class Instrument {
   int EdgesNeeded() const { return m_measurement.EdgesNeeded(); }
 
   StatusModel& Status() { return m_status; }
-  const SettingsStore& Settings() const { return m_settings; }
 
   bool IsRemote() const { return m_remote; }
   void SetRemote(bool remote) { m_remote = remote; }

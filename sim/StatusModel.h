@@ -61,7 +61,6 @@ class StatusModel {
   void PushError(int code);
   // "<code>,\"<text>\"" of the oldest error, removed from the queue; 0,"No error" when empty.
   std::string PopError();
-  std::size_t ErrorCount() const { return m_errors.size(); }
 
   void SetEvent(std::uint8_t bits) { m_eventStatus |= bits; }
   // *ESR?: the register, cleared by reading.
