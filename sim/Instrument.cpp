@@ -21,6 +21,8 @@ void Instrument::Add(const char* notation, Handler set, Handler query) {
   m_commands.push_back(Command{HeaderPattern(notation), std::move(set), std::move(query)});
 }
 
+// After a reset the counter measures on its own, as it does at its front panel, so a
+// FETCh? is answered before any set-up.
 void Instrument::Reset() {
   m_settings.Reset();
   m_settings.SetNumber("TRAC:SCAL", 1.0);

@@ -88,6 +88,18 @@ TEST(CounterExchange, FetchWaitsForTheFirstArmedReadingThenRepeatsItUntilTheNext
   EXPECT_EQ(harness.Query("*OPC?"), "1\n");
 }
 
+TEST(CounterExchange, OpcCommandSetsItsEventBitWhenTheMeasurementCompletes) {
+  CounterHarness harness;
+  harness.Query("*CLS");
+  ArmExternally(harness);
+  harness.Query("*OPC");
+  EXPECT_EQ(harness.Query("*ESR?"), "+0\n");
+  harness.counter.Trigger();
+  EXPECT_EQ(harness.Query("*ESR?"), "+1\n");
+  harness.Query("*OPC");  // nothing pending: at once
+  EXPECT_EQ(harness.Query("*ESR?"), "+1\n");
+}
+
 TEST(CounterExchange, WaiHoldsTheRestOfTheMessage) {
   CounterHarness harness;
   ArmExternally(harness);
