@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "CounterHarness.h"
 
 namespace sim {
@@ -252,7 +254,8 @@ TEST(CounterExchange, EveryReceivedMessageGoesToTheLog) {
 }
 
 TEST(CounterExchange, LogFileComesFromTheEnvironment) {
-  const std::string path = ::testing::TempDir() + "sim_message_log.txt";
+  // Unique per process: other builds may run the same test on this machine at once.
+  const std::string path = ::testing::TempDir() + "sim_message_log_" + std::to_string(::getpid()) + ".txt";
   std::remove(path.c_str());
   ::setenv("Q3850C_SIM_LOG", path.c_str(), 1);
   sys::ManualClock clock;

@@ -104,7 +104,8 @@ std::uint16_t PortOf(const std::string& line) {
 }
 
 TEST(SimProgram, ServesCountersOnLoopbackUntilTerminated) {
-  const std::string logPath = ::testing::TempDir() + "sim_program_log.txt";
+  // Unique per process: other builds may run the same test on this machine at once.
+  const std::string logPath = ::testing::TempDir() + "sim_program_log_" + std::to_string(::getpid()) + ".txt";
   std::remove(logPath.c_str());
   ::setenv("Q3850C_SIM_LOG", logPath.c_str(), 1);
   SimProcess process({"--port", "0", "--counters", "2", "--seed", "5"});
