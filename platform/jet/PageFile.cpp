@@ -99,6 +99,18 @@ void PageFile::Close() noexcept {
   m_fd = -1;
 }
 
+void PageFile::RefreshPageCount() const {
+  if (m_fd < 0 || m_writable) return;  // memory does not grow; our own writes are counted
+  struct stat info {};
+  if (::fstat(m_fd, &info) != 0) ThrowIo("cannot examine", m_path, errno);
+  m_pageCount = WholePages(static_cast<std::uint64_t>(info.st_size));
+}
+
+std::uint32_t PageFile::PageCount() const {
+  RefreshPageCount();
+  return m_pageCount;
+}
+
 std::vector<std::uint8_t> PageFile::ReadPage(std::uint32_t n) const {
   std::vector<std::uint8_t> page(kPageSize);
   ReadPage(n, page);
@@ -109,6 +121,7 @@ void PageFile::ReadPage(std::uint32_t n, std::span<std::uint8_t> out) const {
   if (out.size() != kPageSize) {
     throw Error(Error::Kind::Usage, "page buffer must be " + std::to_string(kPageSize) + " bytes");
   }
+  if (n >= m_pageCount) RefreshPageCount();
   if (n >= m_pageCount) {
     ThrowDamaged(n, "lies beyond the end of the file (" + std::to_string(m_pageCount) +
                         " pages)");

@@ -32,8 +32,10 @@ class PageFile final : public PageSource {
   PageFile& operator=(const PageFile&) = delete;
   ~PageFile() override;
 
-  // Whole pages in the file; a trailing partial page is not counted.
-  std::uint32_t PageCount() const override { return m_pageCount; }
+  // Whole pages in the file; a trailing partial page is not counted. A file open
+  // read-only is asked again each time, so a reader sees pages another process's writer
+  // has appended since the file was opened.
+  std::uint32_t PageCount() const override;
   bool IsWritable() const { return m_writable; }
   const std::filesystem::path& Path() const { return m_path; }
 
@@ -53,10 +55,11 @@ class PageFile final : public PageSource {
   PageFile() = default;
   void Close() noexcept;
   void RequireWritable() const;
+  void RefreshPageCount() const;
 
   int m_fd = -1;
   bool m_writable = false;
-  std::uint32_t m_pageCount = 0;
+  mutable std::uint32_t m_pageCount = 0;
   std::vector<std::uint8_t> m_memory;  // backing store when not on a file
   std::filesystem::path m_path;
 };

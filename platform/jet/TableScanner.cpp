@@ -21,7 +21,8 @@ TableScanner::TableScanner(const PageSource& pages, const TableDefinition& table
   if (IsKnownUsageMap(pages, table.ownedMap)) {
     m_pageList = ReadUsageMap(pages, table.ownedMap);
   } else {
-    for (std::uint32_t n = 1; n < pages.PageCount(); ++n) m_pageList.push_back(n);
+    const std::uint32_t count = pages.PageCount();
+    for (std::uint32_t n = 1; n < count; ++n) m_pageList.push_back(n);
   }
 }
 

@@ -47,6 +47,19 @@ TEST(PageFile, WritesAppendsAndReadsBackAfterReopen) {
   EXPECT_EQ(file.ReadPage(2), FilledPage(0xD4));
 }
 
+TEST(PageFile, AReaderSeesPagesAppendedAfterItOpenedTheFile) {
+  jettest::TempDir dir;
+  const auto path = dir.Path() / "growing.mdb";
+  PageFile writer = PageFile::Create(path);
+  writer.AppendPage(FilledPage(1));
+  const PageFile reader = PageFile::Open(path, PageFile::Access::ReadOnly);
+  ASSERT_EQ(reader.PageCount(), 1u);
+  writer.AppendPage(FilledPage(2));
+  writer.AppendPage(FilledPage(3));
+  EXPECT_EQ(reader.ReadPage(2), FilledPage(3));
+  EXPECT_EQ(reader.PageCount(), 3u);
+}
+
 TEST(PageFile, RefusesWhatWouldLoseOrCorruptData) {
   jettest::TempDir dir;
   const auto path = dir.Path() / "pages.mdb";
