@@ -6,19 +6,35 @@ namespace sim {
 
 Instrument::Instrument(CounterIdentity identity, std::uint64_t seed)
     : m_identity(std::move(identity)), m_measurement(seed) {
-  RegisterCommonCommands();
-  RegisterMeasurementCommands();
-  RegisterSystemCommands();
-  RegisterSettings();
   Reset();
 }
 
-void Instrument::AddCommon(const char* name, Handler set, Handler query) {
-  m_common.push_back(Command{HeaderPattern(name), std::move(set), std::move(query)});
+const std::vector<Instrument::Command>& Instrument::CommonCommands() {
+  static const std::vector<Command> kTable = [] {
+    std::vector<Command> table;
+    RegisterCommonCommands(table);
+    return table;
+  }();
+  return kTable;
 }
 
-void Instrument::Add(const char* notation, Handler set, Handler query) {
-  m_commands.push_back(Command{HeaderPattern(notation), std::move(set), std::move(query)});
+const std::vector<Instrument::Command>& Instrument::Commands() {
+  static const std::vector<Command> kTable = [] {
+    std::vector<Command> table;
+    RegisterMeasurementCommands(table);
+    RegisterSystemCommands(table);
+    RegisterSettings(table);
+    return table;
+  }();
+  return kTable;
+}
+
+void Instrument::AddCommon(std::vector<Command>& table, const char* name, Handler set, Handler query) {
+  table.push_back(Command{HeaderPattern(name), std::move(set), std::move(query)});
+}
+
+void Instrument::Add(std::vector<Command>& table, const char* notation, Handler set, Handler query) {
+  table.push_back(Command{HeaderPattern(notation), std::move(set), std::move(query)});
 }
 
 // After a reset the counter measures on its own, as it does at its front panel, so a
@@ -50,7 +66,7 @@ int Instrument::Dispatch(const std::vector<Command>& table, const std::vector<Mn
     const Handler& handler = call.unit.query ? command.query : command.set;
     if (!handler) return error::kUndefinedHeader;
     call.suffix = *suffix;
-    return handler(call);
+    return handler(*this, call);
   }
   return error::kUndefinedHeader;
 }
@@ -66,11 +82,11 @@ UnitOutcome Instrument::Execute(std::string_view unitText, std::vector<Mnemonic>
   Call call{unit, 1, resumed, messageAvailable, {}};
   int err = 0;
   if (unit.common) {
-    err = Dispatch(m_common, unit.mnemonics, call);
+    err = Dispatch(CommonCommands(), unit.mnemonics, call);
   } else {
     std::vector<Mnemonic> header = unit.absolute ? std::vector<Mnemonic>{} : path;
     header.insert(header.end(), unit.mnemonics.begin(), unit.mnemonics.end());
-    err = Dispatch(m_commands, header, call);
+    err = Dispatch(Commands(), header, call);
     if (err != error::kUndefinedHeader) {
       header.pop_back();
       path = std::move(header);
@@ -100,21 +116,21 @@ int Instrument::AnswerReading(Call& call, bool withMath) {
   return 0;
 }
 
-void Instrument::RegisterSettings() {
+void Instrument::RegisterSettings(std::vector<Command>& table) {
   for (const SettingSpec& spec : SettingSpecs()) {
     auto checkSuffix = [&spec](int suffix) { return suffix >= 1 && suffix <= spec.maxSuffix; };
     Add(
-        spec.notation.c_str(),
-        [this, &spec, checkSuffix](Call& call) {
+        table, spec.notation.c_str(),
+        [&spec, checkSuffix](Instrument& self, Call& call) {
           if (!checkSuffix(call.suffix)) return error::kHeaderSuffixOutOfRange;
-          const int err = ApplySetting(spec, call.suffix, call.unit.parameters, m_settings);
-          if (err == 0) AfterSettingChange();
+          const int err = ApplySetting(spec, call.suffix, call.unit.parameters, self.m_settings);
+          if (err == 0) self.AfterSettingChange();
           return err;
         },
-        [this, &spec, checkSuffix](Call& call) {
+        [&spec, checkSuffix](Instrument& self, Call& call) {
           if (!checkSuffix(call.suffix)) return error::kHeaderSuffixOutOfRange;
           std::string answer;
-          const int err = QuerySetting(spec, call.suffix, call.unit.parameters, m_settings, answer);
+          const int err = QuerySetting(spec, call.suffix, call.unit.parameters, self.m_settings, answer);
           if (err == 0) call.outcome.answer = std::move(answer);
           return err;
         });

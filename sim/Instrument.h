@@ -60,19 +60,22 @@ class Instrument {
     bool messageAvailable;
     UnitOutcome outcome;
   };
-  using Handler = std::function<int(Call&)>;
+  using Handler = std::function<int(Instrument&, Call&)>;
   struct Command {
     HeaderPattern pattern;
     Handler set;
     Handler query;
   };
 
-  void AddCommon(const char* name, Handler set, Handler query);
-  void Add(const char* notation, Handler set, Handler query);
-  void RegisterCommonCommands();
-  void RegisterMeasurementCommands();
-  void RegisterSystemCommands();
-  void RegisterSettings();
+  // The command set is the same for every counter, so it is built once and shared.
+  static const std::vector<Command>& CommonCommands();
+  static const std::vector<Command>& Commands();
+  static void AddCommon(std::vector<Command>& table, const char* name, Handler set, Handler query);
+  static void Add(std::vector<Command>& table, const char* notation, Handler set, Handler query);
+  static void RegisterCommonCommands(std::vector<Command>& table);
+  static void RegisterMeasurementCommands(std::vector<Command>& table);
+  static void RegisterSystemCommands(std::vector<Command>& table);
+  static void RegisterSettings(std::vector<Command>& table);
 
   int Dispatch(const std::vector<Command>& table, const std::vector<Mnemonic>& header, Call& call);
   void Reset();
@@ -87,8 +90,6 @@ class Instrument {
   bool m_remote = false;
   bool m_lockout = false;
   bool m_opcPending = false;  // *OPC waits for the measurement to set the OPC bit
-  std::vector<Command> m_common;
-  std::vector<Command> m_commands;
 };
 
 }  // namespace sim

@@ -32,179 +32,179 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-void Instrument::RegisterCommonCommands() {
-  AddCommon("IDN", nullptr, [this](Call& call) {
+void Instrument::RegisterCommonCommands(std::vector<Command>& table) {
+  AddCommon(table, "IDN", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = "ZORVELIN,Q3850C," + m_identity.serial + "," + m_identity.firmware;
+    call.outcome.answer = "ZORVELIN,Q3850C," + self.m_identity.serial + "," + self.m_identity.firmware;
     return 0;
   });
-  AddCommon("RST", [this](Call& call) {
+  AddCommon(table, "RST", [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    Reset();
+    self.Reset();
     return 0;
   }, nullptr);
-  AddCommon("CLS", [this](Call& call) {
+  AddCommon(table, "CLS", [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    m_status.Clear();
-    m_opcPending = false;
+    self.m_status.Clear();
+    self.m_opcPending = false;
     return 0;
   }, nullptr);
-  AddCommon("ESR", nullptr, [this](Call& call) {
+  AddCommon(table, "ESR", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = FormatInteger(m_status.TakeEventStatus());
+    call.outcome.answer = FormatInteger(self.m_status.TakeEventStatus());
     return 0;
   });
-  AddCommon("ESE", [this](Call& call) {
+  AddCommon(table, "ESE", [](Instrument& self, Call& call) {
     std::uint8_t mask = 0;
     if (int err = ReadMask(call.unit, mask)) return err;
-    m_status.SetEventEnable(mask);
+    self.m_status.SetEventEnable(mask);
     return 0;
-  }, [this](Call& call) {
+  }, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = FormatInteger(m_status.EventEnable());
+    call.outcome.answer = FormatInteger(self.m_status.EventEnable());
     return 0;
   });
-  AddCommon("SRE", [this](Call& call) {
+  AddCommon(table, "SRE", [](Instrument& self, Call& call) {
     std::uint8_t mask = 0;
     if (int err = ReadMask(call.unit, mask)) return err;
-    m_status.SetServiceEnable(mask);
+    self.m_status.SetServiceEnable(mask);
     return 0;
-  }, [this](Call& call) {
+  }, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = FormatInteger(m_status.ServiceEnable());
+    call.outcome.answer = FormatInteger(self.m_status.ServiceEnable());
     return 0;
   });
-  AddCommon("STB", nullptr, [this](Call& call) {
+  AddCommon(table, "STB", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = FormatInteger(m_status.StatusByte(call.messageAvailable));
+    call.outcome.answer = FormatInteger(self.m_status.StatusByte(call.messageAvailable));
     return 0;
   });
   // *OPC? and *WAI hold the rest of the exchange until the measurement in progress (one
   // waiting for external arming) has completed.
-  AddCommon("OPC", [this](Call& call) {
+  AddCommon(table, "OPC", [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    if (m_measurement.Waiting()) {
-      m_opcPending = true;
+    if (self.m_measurement.Waiting()) {
+      self.m_opcPending = true;
     } else {
-      m_status.SetEvent(StatusModel::kOperationComplete);
+      self.m_status.SetEvent(StatusModel::kOperationComplete);
     }
     return 0;
-  }, [this](Call& call) {
+  }, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    if (m_measurement.Waiting() && !call.resumed) {
+    if (self.m_measurement.Waiting() && !call.resumed) {
       call.outcome.wait = true;
     } else {
       call.outcome.answer = FormatFlag(true);
     }
     return 0;
   });
-  AddCommon("WAI", [this](Call& call) {
+  AddCommon(table, "WAI", [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.wait = m_measurement.Waiting() && !call.resumed;
+    call.outcome.wait = self.m_measurement.Waiting() && !call.resumed;
     return 0;
   }, nullptr);
-  AddCommon("TST", nullptr, [](Call& call) {
+  AddCommon(table, "TST", nullptr, [](Instrument&, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
     call.outcome.answer = "+0";
     return 0;
   });
 }
 
-void Instrument::RegisterMeasurementCommands() {
+void Instrument::RegisterMeasurementCommands(std::vector<Command>& table) {
   for (const FunctionInfo& info : Functions()) {
     const Function function = info.function;
     const std::string name = info.notation;
-    Add(("CONFigure[:SCALar]:" + name).c_str(), [this, function](Call& call) {
+    Add(table, ("CONFigure[:SCALar]:" + name).c_str(), [function](Instrument& self, Call& call) {
       Configuration configuration;
       if (int err = ConfigurationFromParameters(function, call.unit.parameters, configuration)) return err;
-      m_measurement.Configure(configuration);
-      m_measurement.SetContinuous(false, m_settings);
+      self.m_measurement.Configure(configuration);
+      self.m_measurement.SetContinuous(false, self.m_settings);
       return 0;
     }, nullptr);
     // MEASure:<function>? is CONFigure followed by READ?.
-    Add(("MEASure[:SCALar]:" + name).c_str(), nullptr, [this, function](Call& call) {
+    Add(table, ("MEASure[:SCALar]:" + name).c_str(), nullptr, [function](Instrument& self, Call& call) {
       if (!call.resumed) {
         Configuration configuration;
         if (int err = ConfigurationFromParameters(function, call.unit.parameters, configuration)) return err;
-        m_measurement.Configure(configuration);
-        m_measurement.SetContinuous(false, m_settings);
-        m_measurement.Initiate(m_settings);
+        self.m_measurement.Configure(configuration);
+        self.m_measurement.SetContinuous(false, self.m_settings);
+        self.m_measurement.Initiate(self.m_settings);
       }
-      return AnswerReading(call, false);
+      return self.AnswerReading(call, false);
     });
   }
-  Add("MEASure[:SCALar]", nullptr, [this](Call& call) {
+  Add(table, "MEASure[:SCALar]", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    if (!call.resumed) m_measurement.Initiate(m_settings);
-    return AnswerReading(call, false);
+    if (!call.resumed) self.m_measurement.Initiate(self.m_settings);
+    return self.AnswerReading(call, false);
   });
-  Add("CONFigure", nullptr, [this](Call& call) {
+  Add(table, "CONFigure", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = Quoted(FunctionAnswer(m_measurement.Config()));
+    call.outcome.answer = Quoted(FunctionAnswer(self.m_measurement.Config()));
     return 0;
   });
-  Add("[SENSe:]FUNCtion[:ON]", [this](Call& call) {
+  Add(table, "[SENSe:]FUNCtion[:ON]", [](Instrument& self, Call& call) {
     if (call.unit.parameters.empty()) return error::kMissingParameter;
     if (call.unit.parameters.size() > 1) return error::kParameterNotAllowed;
     if (call.unit.parameters.front().kind != Parameter::Kind::String) return error::kDataType;
     Configuration configuration;
     if (int err = ConfigurationFromFunctionText(call.unit.parameters.front().text, configuration)) return err;
-    m_measurement.Configure(configuration);
-    AfterSettingChange();
+    self.m_measurement.Configure(configuration);
+    self.AfterSettingChange();
     return 0;
-  }, [this](Call& call) {
+  }, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = Quoted(FunctionAnswer(m_measurement.Config()));
+    call.outcome.answer = Quoted(FunctionAnswer(self.m_measurement.Config()));
     return 0;
   });
-  Add("INITiate[:IMMediate]", [this](Call& call) {
+  Add(table, "INITiate[:IMMediate]", [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    m_measurement.Initiate(m_settings);
+    self.m_measurement.Initiate(self.m_settings);
     return 0;
   }, nullptr);
-  Add("INITiate:CONTinuous", [this](Call& call) {
+  Add(table, "INITiate:CONTinuous", [](Instrument& self, Call& call) {
     if (call.unit.parameters.empty()) return error::kMissingParameter;
     if (call.unit.parameters.size() > 1) return error::kParameterNotAllowed;
     bool on = false;
     if (int err = ReadFlag(call.unit.parameters.front(), on)) return err;
-    m_measurement.SetContinuous(on, m_settings);
+    self.m_measurement.SetContinuous(on, self.m_settings);
     return 0;
-  }, [this](Call& call) {
+  }, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = FormatFlag(m_measurement.Continuous());
+    call.outcome.answer = FormatFlag(self.m_measurement.Continuous());
     return 0;
   });
-  Add("ABORt", [this](Call& call) {
+  Add(table, "ABORt", [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    m_measurement.Abort();
+    self.m_measurement.Abort();
     return 0;
   }, nullptr);
-  Add("FETCh[:SCALar]", nullptr, [this](Call& call) {
+  Add(table, "FETCh[:SCALar]", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    return AnswerReading(call, false);
+    return self.AnswerReading(call, false);
   });
-  Add("READ", nullptr, [this](Call& call) {
+  Add(table, "READ", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    if (!call.resumed) m_measurement.Initiate(m_settings);
-    return AnswerReading(call, false);
+    if (!call.resumed) self.m_measurement.Initiate(self.m_settings);
+    return self.AnswerReading(call, false);
   });
-  Add("CALCulate[1]:DATA", nullptr, [this](Call& call) {
+  Add(table, "CALCulate[1]:DATA", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    return AnswerReading(call, true);
+    return self.AnswerReading(call, true);
   });
-  Add("CALCulate2:LIMit:FAIL", nullptr, [this](Call& call) {
+  Add(table, "CALCulate2:LIMit:FAIL", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = FormatFlag(m_measurement.LimitFailed());
+    call.outcome.answer = FormatFlag(self.m_measurement.LimitFailed());
     return 0;
   });
-  Add("CALCulate3:DATA", nullptr, [this](Call& call) {
+  Add(table, "CALCulate3:DATA", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    if (!m_settings.Flag("CALC3:AVER:STAT")) return error::kSettingsConflict;
-    call.outcome.answer = FormatReal(m_measurement.Statistics(m_settings));
+    if (!self.m_settings.Flag("CALC3:AVER:STAT")) return error::kSettingsConflict;
+    call.outcome.answer = FormatReal(self.m_measurement.Statistics(self.m_settings));
     return 0;
   });
   // TRACE SCALE,<factor> and TRACE OFFSET,<value>: the math applied by CALC:DATA?.
-  Add("TRACe", [this](Call& call) {
+  Add(table, "TRACe", [](Instrument& self, Call& call) {
     const auto& parameters = call.unit.parameters;
     if (parameters.size() < 2) return error::kMissingParameter;
     if (parameters.size() > 2) return error::kParameterNotAllowed;
@@ -214,53 +214,53 @@ void Instrument::RegisterMeasurementCommands() {
     double value = 0.0;
     if (int err = ReadNumber(parameters[1], Unit::None, -1e15, 1e15, scale ? 1.0 : 0.0, value)) return err;
     if (std::fabs(value) > 1e15) return error::kDataOutOfRange;
-    m_settings.SetNumber(scale ? "TRAC:SCAL" : "TRAC:OFFS", value);
+    self.m_settings.SetNumber(scale ? "TRAC:SCAL" : "TRAC:OFFS", value);
     return 0;
-  }, [this](Call& call) {
+  }, [](Instrument& self, Call& call) {
     const auto& parameters = call.unit.parameters;
     if (parameters.empty()) return error::kMissingParameter;
     if (parameters.size() > 1) return error::kParameterNotAllowed;
     if (parameters[0].kind != Parameter::Kind::Character) return error::kDataType;
     const bool scale = NamesChoice(parameters[0].text, "SCALe");
     if (!scale && !NamesChoice(parameters[0].text, "OFFSet")) return error::kIllegalParameterValue;
-    call.outcome.answer = FormatReal(m_settings.Number(scale ? "TRAC:SCAL" : "TRAC:OFFS"));
+    call.outcome.answer = FormatReal(self.m_settings.Number(scale ? "TRAC:SCAL" : "TRAC:OFFS"));
     return 0;
   });
 }
 
-void Instrument::RegisterSystemCommands() {
-  Add("SYSTem:ERRor[:NEXT]", nullptr, [this](Call& call) {
+void Instrument::RegisterSystemCommands(std::vector<Command>& table) {
+  Add(table, "SYSTem:ERRor[:NEXT]", nullptr, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = m_status.PopError();
+    call.outcome.answer = self.m_status.PopError();
     return 0;
   });
-  Add("SYSTem:VERSion", nullptr, [](Call& call) {
+  Add(table, "SYSTem:VERSion", nullptr, [](Instrument&, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
     call.outcome.answer = "1999.0";
     return 0;
   });
   // Remote/local state; "syst:comm:rlst loc" hands the front panel back to the user.
-  Add("SYSTem:COMMunicate:RLSTate", [this](Call& call) {
+  Add(table, "SYSTem:COMMunicate:RLSTate", [](Instrument& self, Call& call) {
     if (call.unit.parameters.empty()) return error::kMissingParameter;
     if (call.unit.parameters.size() > 1) return error::kParameterNotAllowed;
     const Parameter& parameter = call.unit.parameters.front();
     if (parameter.kind != Parameter::Kind::Character) return error::kDataType;
     if (NamesChoice(parameter.text, "LOCal")) {
-      m_remote = false;
-      m_lockout = false;
+      self.m_remote = false;
+      self.m_lockout = false;
     } else if (NamesChoice(parameter.text, "REMote")) {
-      m_remote = true;
-      m_lockout = false;
+      self.m_remote = true;
+      self.m_lockout = false;
     } else if (NamesChoice(parameter.text, "RWLock")) {
-      m_remote = true;
-      m_lockout = true;
+      self.m_remote = true;
+      self.m_lockout = true;
     } else {
       return error::kIllegalParameterValue;
     }
     return 0;
-  }, [this](Call& call) {
+  }, [](Instrument& self, Call& call) {
     if (!NoParameters(call.unit)) return error::kParameterNotAllowed;
-    call.outcome.answer = !m_remote ? "LOC" : m_lockout ? "RWL" : "REM";
+    call.outcome.answer = !self.m_remote ? "LOC" : self.m_lockout ? "RWL" : "REM";
     return 0;
   });
 }
