@@ -1,8 +1,5 @@
 #include "visa/FindExpression.h"
 
-#include <cctype>
-#include <cstring>
-
 #include "visa/AttributeCondition.h"
 
 namespace visa {
@@ -10,62 +7,6 @@ namespace {
 
 // Longer than any resource name; bounds the work a hostile expression can cause.
 constexpr std::size_t kMaxExpressionLength = 1024;
-
-bool IsRegexSpecial(char c) { return std::strchr(".^$\\{}[]()|*+?/", c) != nullptr; }
-
-// VISA pattern -> anchored ECMAScript regular expression; nullopt when the pattern is
-// malformed in a way std::regex would not notice (a dangling escape, an open list).
-std::optional<std::string> TranslatePattern(std::string_view pattern) {
-  std::string out = "^(?:";
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    switch (c) {
-      case '?': out += '.'; break;
-      case '*':
-      case '+':
-      case '|':
-      case '(':
-      case ')': out += c; break;
-      case '\\':
-        if (++i == pattern.size()) {
-          return std::nullopt;
-        }
-        if (std::isalnum(static_cast<unsigned char>(pattern[i])) != 0) {
-          out += pattern[i];
-        } else {
-          out += '\\';
-          out += pattern[i];
-        }
-        break;
-      case '[': {
-        const std::size_t close = pattern.find(']', i + 1);
-        if (close == std::string_view::npos || close == i + 1 ||
-            (pattern[i + 1] == '^' && close == i + 2)) {
-          return std::nullopt;
-        }
-        out += '[';
-        for (std::size_t j = i + 1; j < close; ++j) {
-          const char member = pattern[j];
-          if (member == '\\' || member == '[') {
-            out += '\\';
-          }
-          out += member;
-        }
-        out += ']';
-        i = close;
-        break;
-      }
-      default:
-        if (IsRegexSpecial(c)) {
-          out += '\\';
-        }
-        out += c;
-        break;
-    }
-  }
-  out += ")$";
-  return out;
-}
 
 // The condition starts at the first '{' that is neither escaped nor inside a list.
 std::size_t FindConditionStart(std::string_view expression) {
@@ -87,7 +28,7 @@ std::size_t FindConditionStart(std::string_view expression) {
 
 }  // namespace
 
-FindExpression::FindExpression(std::regex pattern,
+FindExpression::FindExpression(Pattern pattern,
                                std::shared_ptr<const AttributeCondition> condition)
     : m_pattern(std::move(pattern)), m_condition(std::move(condition)) {}
 
@@ -110,21 +51,15 @@ std::optional<FindExpression> FindExpression::Parse(std::string_view expression)
     }
     condition = std::move(parsed);
   }
-  const auto translated = TranslatePattern(pattern);
-  if (!translated) {
+  auto compiled = Pattern::Compile(pattern);
+  if (!compiled) {
     return std::nullopt;
   }
-  try {
-    std::regex regex(*translated, std::regex::ECMAScript | std::regex::icase |
-                                      std::regex::optimize);
-    return FindExpression(std::move(regex), std::move(condition));
-  } catch (const std::regex_error&) {
-    return std::nullopt;
-  }
+  return FindExpression(std::move(*compiled), std::move(condition));
 }
 
 bool FindExpression::Matches(const std::string& resourceName) const {
-  if (!std::regex_match(resourceName, m_pattern)) {
+  if (!m_pattern.Matches(resourceName)) {
     return false;
   }
   if (!m_condition) {

@@ -2,9 +2,10 @@
 
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
+
+#include "visa/Pattern.h"
 
 namespace visa {
 
@@ -30,9 +31,9 @@ class FindExpression {
   bool Matches(const std::string& resourceName) const;
 
  private:
-  FindExpression(std::regex pattern, std::shared_ptr<const AttributeCondition> condition);
+  FindExpression(Pattern pattern, std::shared_ptr<const AttributeCondition> condition);
 
-  std::regex m_pattern;
+  Pattern m_pattern;
   std::shared_ptr<const AttributeCondition> m_condition;
 };
 

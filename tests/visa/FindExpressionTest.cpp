@@ -95,12 +95,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FindExpression, RejectsMalformedExpressions) {
   for (const char* bad :
-       {"(GPIB", "GPIB)", "[0-9", "GPIB[]", "*GPIB", "GPIB\\", "GPIB{", "GPIB{VI_ATTR_MANF_ID}",
+       {"(GPIB", "GPIB)", "[0-9", "GPIB[]", "GPIB[^]", "[9-0]", "*GPIB", "GPIB**", "(*)",
+        "GPIB\\", "GPIB{", "GPIB{VI_ATTR_MANF_ID}",
         "USB?*{VI_ATTR_NO_SUCH == 1}", "USB?*{VI_ATTR_MANF_ID == }",
         "USB?*{VI_ATTR_MANF_ID == 1 &&}", "USB?*{(VI_ATTR_MANF_ID == 1}",
         "USB?*{VI_ATTR_USB_SERIAL_NUM == \"open}"}) {
     EXPECT_FALSE(FindExpression::Parse(bad).has_value()) << bad;
   }
+}
+
+TEST(FindExpression, NestedAndStackedRepeatsStillMatchInLinearTime) {
+  // Patterns that make a backtracking matcher run for ages on a name they do not match.
+  const std::string name(250, 'a');
+  for (const char* pattern : {"?*?*?*?*?*?*?*?*?*?*?*?*Z", "(?*)*Z", "((a+)+)+Z", "(a|a?)+Z"}) {
+    const auto expression = FindExpression::Parse(pattern);
+    ASSERT_TRUE(expression.has_value()) << pattern;
+    EXPECT_FALSE(expression->Matches(name)) << pattern;
+    EXPECT_TRUE(expression->Matches(name + "z")) << pattern;
+  }
+}
+
+TEST(FindExpression, ListsTakeRangesEscapesAndLetterCase) {
+  const auto expression = FindExpression::Parse("GPIB[0-9]::[a-c\\]x-]*::INSTR");
+  ASSERT_TRUE(expression.has_value());
+  EXPECT_TRUE(expression->Matches("GPIB0::AB]-X::INSTR"));
+  EXPECT_TRUE(expression->Matches("gpib3::::instr"));
+  EXPECT_FALSE(expression->Matches("GPIB3::d::INSTR"));
 }
 
 TEST(FindExpression, BoundsHostileInput) {
