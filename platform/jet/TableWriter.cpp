@@ -52,8 +52,7 @@ void TableWriter::FindCurrentPage() {
     m_page = *it;
     m_pageRows = rows;
     m_lowestRow = lowest;
-    m_pageOwnerField = page.U32(datapage::kOwner);
-    m_pageUnknownField = page.U32(8);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(m_head.size()), m_head.begin());
     return;
   }
 }
@@ -79,19 +78,24 @@ RowPointer TableWriter::Append(std::span<const Value> values) {
 RowPointer TableWriter::AppendToCurrentPage(const std::vector<std::uint8_t>& row) {
   const std::size_t start = m_lowestRow - row.size();
   m_store.Write(m_page, start, row);
-  std::uint8_t entry[2];
-  ByteWriter(entry).U16(0, static_cast<std::uint16_t>(start));
-  m_store.Write(m_page, datapage::kRowTable + 2u * m_pageRows, entry);
-  m_store.Barrier();
 
   const auto rows = static_cast<std::uint16_t>(m_pageRows + 1);
-  std::uint8_t header[12];
-  ByteWriter out(header);
-  out.U16(0, static_cast<std::uint16_t>(DataPageFreeSpace(rows, start)));
-  out.U32(2, m_pageOwnerField);
-  out.U32(6, m_pageUnknownField);
-  out.U16(10, rows);
-  m_store.Write(m_page, datapage::kFreeSpace, header);
+  const std::size_t entry = datapage::kRowTable + 2u * m_pageRows;
+  ByteWriter head(m_head);
+  head.U16(entry, static_cast<std::uint16_t>(start));
+  head.U16(datapage::kFreeSpace, static_cast<std::uint16_t>(DataPageFreeSpace(rows, start)));
+  head.U16(datapage::kRowCount, rows);
+  const std::span<const std::uint8_t> headBytes(m_head);
+  if (entry + 2 <= kSectorSize) {
+    // Entry, count and free space in one write that stays inside the first disk sector.
+    m_store.Barrier();
+    m_store.Write(m_page, datapage::kFreeSpace, headBytes.subspan(datapage::kFreeSpace, entry + 2 - datapage::kFreeSpace));
+  } else {
+    // The entry lies in a later sector: it goes first, the count after it.
+    m_store.Write(m_page, entry, headBytes.subspan(entry, 2));
+    m_store.Barrier();
+    m_store.Write(m_page, datapage::kFreeSpace, headBytes.subspan(datapage::kFreeSpace, datapage::kRowTable - datapage::kFreeSpace));
+  }
 
   const RowPointer where{m_page, static_cast<std::uint8_t>(m_pageRows)};
   m_pageRows = rows;
@@ -101,7 +105,8 @@ RowPointer TableWriter::AppendToCurrentPage(const std::vector<std::uint8_t>& row
 
 RowPointer TableWriter::AppendToNewPage(const std::vector<std::uint8_t>& row) {
   const std::uint32_t previous = m_page;
-  const std::uint32_t page = m_allocator.Append(BuildRecordPage(m_table.tdefPage, {row}));
+  const std::vector<std::uint8_t> pageBytes = BuildRecordPage(m_table.tdefPage, {row});
+  const std::uint32_t page = m_allocator.Append(pageBytes);
   m_free.Add(page, m_allocator);
   if (previous != 0) m_free.Remove(previous);
   m_store.Barrier();
@@ -110,8 +115,7 @@ RowPointer TableWriter::AppendToNewPage(const std::vector<std::uint8_t>& row) {
   m_page = page;
   m_pageRows = 1;
   m_lowestRow = kPageSize - row.size();
-  m_pageOwnerField = m_table.tdefPage;
-  m_pageUnknownField = 0;
+  std::copy(pageBytes.begin(), pageBytes.begin() + static_cast<std::ptrdiff_t>(m_head.size()), m_head.begin());
   return RowPointer{page, 0};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -12,19 +13,25 @@
 
 namespace jet {
 
+// The unit a disk writes whole; a write inside one sector is never torn by a power cut.
+inline constexpr std::size_t kSectorSize = 512;
+
 // Appends rows to one table and rewrites rows in place, each change on its way to the disk
 // before the call returns (how far: the store's SyncPolicy).
 //
 // Appending a row that fits on the table's current data page:
-//   1. the row bytes go into the page's free space, below the lowest row;
-//   2. its entry goes into the row-offset table, just past the last entry;
-//   3. barrier; then the row count and free-space fields, one write of bytes 2..13 - the
-//      commit: readers see the page's rows up to the count, so before it the row does
-//      not exist, after it the row is complete;
-//   4. the table definition's row count (and index entries, for the catalog tables).
-// Steps 1 and 2 write only bytes no reader looks at yet. A process that dies at any point
-// leaves every earlier row intact; step 4 lagging behind is harmless, since readers count
-// rows by scanning (the stored count is known to be stale after crashes).
+//   1. the row bytes go into the page's free space, below the lowest row - bytes no
+//      reader looks at yet;
+//   2. barrier; then the row's entry in the row-offset table together with the new row
+//      count and free space, in one write - the commit: readers see the rows up to the
+//      count, so before it the row does not exist and after it the row is complete. When
+//      the entry lies outside the page's first 512-byte sector (past row 248), the entry
+//      is written first and the count after a barrier, so a torn write cannot pair the
+//      new count with a missing entry;
+//   3. the table definition's row count (and index entries, for the catalog tables).
+// A process that dies at any point leaves every earlier row intact; step 3 lagging behind
+// is harmless, since readers count rows by scanning (the stored count is known to be
+// stale after crashes).
 //
 // Appending a row that needs a new page:
 //   1. the new data page, complete with the row, at the end of the file, then its bit in
@@ -36,7 +43,7 @@ namespace jet {
 // A death before step 3 leaves an unreferenced page at the end of the file.
 //
 // Memory stays flat however many rows are appended: the writer keeps the current page's
-// row count and lowest row offset, nothing per row.
+// first sector, its row count and lowest row offset, nothing per row.
 class TableWriter {
  public:
   // Finds the table's current page: the last owned page that is also in the free-space
@@ -72,8 +79,8 @@ class TableWriter {
   std::uint32_t m_page = 0;
   std::uint16_t m_pageRows = 0;
   std::size_t m_lowestRow = kPageSize;
-  std::uint32_t m_pageOwnerField = 0;  // bytes 4..7 of the page, rewritten unchanged
-  std::uint32_t m_pageUnknownField = 0;  // bytes 8..11, likewise
+  // The current page's first disk sector as it is on disk: header and row-offset table.
+  std::array<std::uint8_t, kSectorSize> m_head{};
 };
 
 }  // namespace jet
