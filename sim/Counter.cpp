@@ -188,6 +188,10 @@ void Counter::Trigger() {
   DeliverArmEdge(m_clock.Now());
 }
 
+void Counter::Update() {
+  if (!m_dropped) DeliverDueArmEdges();
+}
+
 void Counter::ResetConnection() {
   m_dropped = false;
   DeviceClear();

@@ -69,6 +69,12 @@ class Counter {
   Faults& faults() { return m_faults; }
   bool ConnectionDropped() const { return m_dropped; }
 
+  // True while a received message waits for an external arming edge (behind "*OPC?",
+  // "*WAI" or a reading); messages sent meanwhile queue up behind it.
+  bool AwaitingMeasurement() const { return !m_held.empty(); }
+  // Lets time pass without talking to the counter: delivers the arming edges that the
+  // arm delay has made due by now.
+  void Update();
   // A new connection after the dropConnection fault fired: the counter listens again.
   void ResetConnection();
   // External arming edges arrive by themselves this long after a measurement starts

@@ -100,7 +100,9 @@ void SimServer::RunOnce(std::chrono::milliseconds maxWait) {
     fds.push_back({slot.listenFd, POLLIN, 0});
     short events = 0;
     if (slot.connectionFd >= 0) {
-      if (slot.unsent.size() < kMaxUnsentBytes) events |= POLLIN;  // a client that reads nothing is not fed more
+      // Input waits in the socket while earlier input is still queued here, and a client
+      // that reads nothing is not fed more.
+      if (slot.input.empty() && slot.unsent.size() < kMaxUnsentBytes) events |= POLLIN;
       if (!slot.unsent.empty()) events |= POLLOUT;
     }
     fds.push_back({slot.connectionFd, events, 0});
@@ -112,7 +114,10 @@ void SimServer::RunOnce(std::chrono::milliseconds maxWait) {
     const pollfd& connection = fds[2 * index + 1];
     if (connection.revents & (POLLIN | POLLHUP | POLLERR)) Receive(slot);
     if (listening.revents & POLLIN) Accept(slot);
+    if (slot.connectionFd < 0) continue;
+    slot.counter->Update();
     CollectAnswers(slot);
+    FeedInput(slot);
     Send(slot);
   }
 }
@@ -140,16 +145,21 @@ void SimServer::Receive(Slot& slot) {
     return;
   }
   if (count < 0) return;
+  slot.input.append(buffer, static_cast<std::size_t>(count));
+  FeedInput(slot);
+}
+
+// Message by message, as an instrument takes them off the wire: the answer to one goes
+// out before the next is read (pipelined queries get no -410), a message waiting for an
+// arming edge holds back the ones after it, and a drop after N messages happens at
+// exactly the next one.
+void SimServer::FeedInput(Slot& slot) {
   Counter& counter = *slot.counter;
-  // Message by message, as an instrument takes them off the wire: the answer to one
-  // goes out before the next is read (no -410 for pipelined queries), and a drop after
-  // N messages happens at exactly the next one.
-  std::string_view data(buffer, static_cast<std::size_t>(count));
-  while (!data.empty()) {
-    const std::size_t lineFeed = data.find('\n');
-    const std::string_view piece = data.substr(0, lineFeed == std::string_view::npos ? data.size() : lineFeed + 1);
-    counter.Write(piece, false);
-    data.remove_prefix(piece.size());
+  while (!slot.input.empty() && !counter.AwaitingMeasurement()) {
+    const std::size_t lineFeed = slot.input.find('\n');
+    const std::size_t length = lineFeed == std::string::npos ? slot.input.size() : lineFeed + 1;
+    counter.Write(std::string_view(slot.input).substr(0, length), false);
+    slot.input.erase(0, length);
     if (counter.ConnectionDropped()) break;
     CollectAnswers(slot);
     if (m_options.dropAfter && counter.MessagesReceived() - slot.messagesAtConnect >= *m_options.dropAfter) {
@@ -187,6 +197,7 @@ void SimServer::Send(Slot& slot) {
 void SimServer::CloseConnection(Slot& slot) {
   if (slot.connectionFd >= 0) ::close(slot.connectionFd);
   slot.connectionFd = -1;
+  slot.input.clear();
   slot.unsent.clear();
   slot.counter->DeviceClear();
 }

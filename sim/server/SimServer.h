@@ -59,12 +59,14 @@ class SimServer {
     int connectionFd = -1;
     std::uint16_t port = 0;
     std::unique_ptr<Counter> counter;
+    std::string input;   // received, not yet handed to the counter
     std::string unsent;
     std::size_t messagesAtConnect = 0;
   };
 
   void Accept(Slot& slot);
   void Receive(Slot& slot);
+  void FeedInput(Slot& slot);
   void CollectAnswers(Slot& slot);
   void Send(Slot& slot);
   void CloseConnection(Slot& slot);

@@ -117,6 +117,11 @@ TEST(SimServer, ArmDelayReleasesAnArmedOpcQuery) {
   ASSERT_TRUE(client.Connect(running.Port(0)));
   ASSERT_TRUE(client.Send("freq:arm:sour ext\ninit:cont on\ninit:cont off\n*OPC?\n"));
   EXPECT_EQ(client.ReadLine(kTimeout), "1\n");
+  // Messages sent behind a waiting one are taken only after its answer has gone out.
+  ASSERT_TRUE(client.Send("init:cont on;:init:cont off;*OPC?\nsyst:err?\n*WAI\n*IDN?\n"));
+  EXPECT_EQ(client.ReadLine(kTimeout), "1\n");
+  EXPECT_EQ(client.ReadLine(kTimeout), "0,\"No error\"\n");
+  EXPECT_EQ(client.ReadLine(kTimeout), "ZORVELIN,Q3850C,Q385000001,1.04\n");
 }
 
 TEST(SimServer, ReportsAPortInUse) {
