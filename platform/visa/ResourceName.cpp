@@ -180,6 +180,12 @@ bool ParseAsrl(const std::vector<std::string_view>& parts, ResourceName& name) {
 
 std::optional<ResourceName> ParseResourceName(std::string_view text) {
   const std::vector<std::string_view> parts = SplitParts(text);
+  // A part with a ':' of its own ("host:::INSTR") has no one reading; refusing it keeps
+  // the canonical spelling parseable back to the same name.
+  if (std::any_of(parts.begin(), parts.end(),
+                  [](std::string_view part) { return part.find(':') != std::string_view::npos; })) {
+    return std::nullopt;
+  }
   ResourceName name;
   if (!SplitKeyword(parts[0], name)) {
     return std::nullopt;

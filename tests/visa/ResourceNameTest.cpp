@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"GPIB-VXI0::8::INSTR", nullptr},
         NameCase{"visa://host/GPIB0::5::INSTR", nullptr},
         NameCase{"", nullptr},
+        NameCase{"TCPIP0::host::dev:::INSTR", nullptr},
+        NameCase{"GPIB0:::5::INSTR", nullptr},
         NameCase{"GPIB99999999::5::INSTR", nullptr}));
 
 TEST(ResourceName, TellsAttributesFromTheName) {
