@@ -117,20 +117,20 @@ int Instrument::AnswerReading(Call& call, bool withMath) {
 }
 
 void Instrument::RegisterSettings(std::vector<Command>& table) {
-  for (const SettingSpec& spec : SettingSpecs()) {
-    auto checkSuffix = [&spec](int suffix) { return suffix >= 1 && suffix <= spec.maxSuffix; };
+  for (const SettingDefinition& definition : SettingDefinitions()) {
+    auto checkSuffix = [&definition](int suffix) { return suffix >= 1 && suffix <= definition.maxSuffix; };
     Add(
-        table, spec.notation.c_str(),
-        [&spec, checkSuffix](Instrument& self, Call& call) {
+        table, definition.notation.c_str(),
+        [&definition, checkSuffix](Instrument& self, Call& call) {
           if (!checkSuffix(call.suffix)) return error::kHeaderSuffixOutOfRange;
-          const int err = ApplySetting(spec, call.suffix, call.unit.parameters, self.m_settings);
+          const int err = ApplySetting(definition, call.suffix, call.unit.parameters, self.m_settings);
           if (err == 0) self.AfterSettingChange();
           return err;
         },
-        [&spec, checkSuffix](Instrument& self, Call& call) {
+        [&definition, checkSuffix](Instrument& self, Call& call) {
           if (!checkSuffix(call.suffix)) return error::kHeaderSuffixOutOfRange;
           std::string answer;
-          const int err = QuerySetting(spec, call.suffix, call.unit.parameters, self.m_settings, answer);
+          const int err = QuerySetting(definition, call.suffix, call.unit.parameters, self.m_settings, answer);
           if (err == 0) call.outcome.answer = std::move(answer);
           return err;
         });

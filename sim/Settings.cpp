@@ -7,51 +7,51 @@
 namespace sim {
 namespace {
 
-SettingSpec Flag(std::string notation, std::string key, bool initial) {
-  SettingSpec spec;
-  spec.notation = std::move(notation);
-  spec.key = std::move(key);
-  spec.type = SettingSpec::Type::Flag;
-  spec.initial = initial ? 1.0 : 0.0;
-  return spec;
+SettingDefinition Flag(std::string notation, std::string key, bool initial) {
+  SettingDefinition definition;
+  definition.notation = std::move(notation);
+  definition.key = std::move(key);
+  definition.type = SettingDefinition::Type::Flag;
+  definition.initial = initial ? 1.0 : 0.0;
+  return definition;
 }
 
-SettingSpec Choice(std::string notation, std::string key, std::vector<std::string> choices, int initial) {
-  SettingSpec spec;
-  spec.notation = std::move(notation);
-  spec.key = std::move(key);
-  spec.type = SettingSpec::Type::Choice;
-  spec.choices = std::move(choices);
-  spec.initial = initial;
-  return spec;
+SettingDefinition Choice(std::string notation, std::string key, std::vector<std::string> choices, int initial) {
+  SettingDefinition definition;
+  definition.notation = std::move(notation);
+  definition.key = std::move(key);
+  definition.type = SettingDefinition::Type::Choice;
+  definition.choices = std::move(choices);
+  definition.initial = initial;
+  return definition;
 }
 
-SettingSpec Number(std::string notation, std::string key, double minimum, double maximum, double initial,
+SettingDefinition Number(std::string notation, std::string key, double minimum, double maximum, double initial,
                    Unit unit) {
-  SettingSpec spec;
-  spec.notation = std::move(notation);
-  spec.key = std::move(key);
-  spec.type = SettingSpec::Type::Number;
-  spec.minimum = minimum;
-  spec.maximum = maximum;
-  spec.initial = initial;
-  spec.unit = unit;
-  return spec;
+  SettingDefinition definition;
+  definition.notation = std::move(notation);
+  definition.key = std::move(key);
+  definition.type = SettingDefinition::Type::Number;
+  definition.minimum = minimum;
+  definition.maximum = maximum;
+  definition.initial = initial;
+  definition.unit = unit;
+  return definition;
 }
 
-SettingSpec Integer(std::string notation, std::string key, double minimum, double maximum, double initial) {
-  SettingSpec spec = Number(std::move(notation), std::move(key), minimum, maximum, initial, Unit::None);
-  spec.type = SettingSpec::Type::Integer;
-  return spec;
+SettingDefinition Integer(std::string notation, std::string key, double minimum, double maximum, double initial) {
+  SettingDefinition definition = Number(std::move(notation), std::move(key), minimum, maximum, initial, Unit::None);
+  definition.type = SettingDefinition::Type::Integer;
+  return definition;
 }
 
-SettingSpec PerInput(SettingSpec spec) {
-  spec.maxSuffix = 2;
-  return spec;
+SettingDefinition PerInput(SettingDefinition definition) {
+  definition.maxSuffix = 2;
+  return definition;
 }
 
-std::vector<SettingSpec> BuildSpecs() {
-  std::vector<SettingSpec> specs;
+std::vector<SettingDefinition> BuildDefinitions() {
+  std::vector<SettingDefinition> definitions;
   // Arming of the four measurement families. The gate of a frequency run defaults to a
   // 0.1 s timer, that of a totalize run to 1 s; the others run as fast as they can.
   struct Family { const char* name; const char* key; int stopSource; double gate; };
@@ -59,52 +59,52 @@ std::vector<SettingSpec> BuildSpecs() {
                                Family{"PHASe", "PHAS", 0, 0.1}, Family{"TOTalize", "TOT", 2, 1.0}}) {
     const std::string prefix = std::string("[SENSe:]") + family.name + ":ARM";
     const std::string key = std::string(family.key) + ":ARM";
-    specs.push_back(Choice(prefix + "[:STARt]:SOURce", key + ":STAR:SOUR", {"IMMediate", "EXTernal"}, 0));
-    specs.push_back(Choice(prefix + "[:STARt]:SLOPe", key + ":STAR:SLOP", {"POSitive", "NEGative"}, 0));
-    specs.push_back(Choice(prefix + ":STOP:SOURce", key + ":STOP:SOUR",
+    definitions.push_back(Choice(prefix + "[:STARt]:SOURce", key + ":STAR:SOUR", {"IMMediate", "EXTernal"}, 0));
+    definitions.push_back(Choice(prefix + "[:STARt]:SLOPe", key + ":STAR:SLOP", {"POSitive", "NEGative"}, 0));
+    definitions.push_back(Choice(prefix + ":STOP:SOURce", key + ":STOP:SOUR",
                            {"IMMediate", "EXTernal", "TIMer", "DIGits"}, family.stopSource));
-    specs.push_back(Choice(prefix + ":STOP:SLOPe", key + ":STOP:SLOP", {"POSitive", "NEGative"}, 0));
-    specs.push_back(Number(prefix + ":STOP:TIMer", key + ":STOP:TIM", 1e-3, 1000.0, family.gate, Unit::Second));
-    specs.push_back(Integer(prefix + ":STOP:DIGits", key + ":STOP:DIG", 3, 9, 4));
+    definitions.push_back(Choice(prefix + ":STOP:SLOPe", key + ":STOP:SLOP", {"POSitive", "NEGative"}, 0));
+    definitions.push_back(Number(prefix + ":STOP:TIMer", key + ":STOP:TIM", 1e-3, 1000.0, family.gate, Unit::Second));
+    definitions.push_back(Integer(prefix + ":STOP:DIGits", key + ":STOP:DIG", 3, 9, 4));
   }
-  specs.push_back(Choice("[SENSe:]ROSCillator:SOURce", "ROSC:SOUR", {"INTernal", "EXTernal"}, 0));
-  specs.push_back(Flag("[SENSe:]ROSCillator:SOURce:AUTO", "ROSC:SOUR:AUTO", true));
-  specs.push_back(Choice("[SENSe:]VOLTage:MODE", "VOLT:MODE", {"SLOW", "FAST"}, 0));
+  definitions.push_back(Choice("[SENSe:]ROSCillator:SOURce", "ROSC:SOUR", {"INTernal", "EXTernal"}, 0));
+  definitions.push_back(Flag("[SENSe:]ROSCillator:SOURce:AUTO", "ROSC:SOUR:AUTO", true));
+  definitions.push_back(Choice("[SENSe:]VOLTage:MODE", "VOLT:MODE", {"SLOW", "FAST"}, 0));
 
-  specs.push_back(Flag("CALCulate2:LIMit:STATe", "CALC2:LIM:STAT", false));
-  specs.push_back(Number("CALCulate2:LIMit:UPPer[:DATA]", "CALC2:LIM:UPP", -1e15, 1e15, 0.0, Unit::None));
-  specs.push_back(Number("CALCulate2:LIMit:LOWer[:DATA]", "CALC2:LIM:LOW", -1e15, 1e15, 0.0, Unit::None));
-  specs.push_back(Flag("INITiate:AUTO", "INIT:AUTO", false));
-  specs.push_back(Flag("CALCulate[1]:MATH:STATe", "CALC:MATH:STAT", false));
+  definitions.push_back(Flag("CALCulate2:LIMit:STATe", "CALC2:LIM:STAT", false));
+  definitions.push_back(Number("CALCulate2:LIMit:UPPer[:DATA]", "CALC2:LIM:UPP", -1e15, 1e15, 0.0, Unit::None));
+  definitions.push_back(Number("CALCulate2:LIMit:LOWer[:DATA]", "CALC2:LIM:LOW", -1e15, 1e15, 0.0, Unit::None));
+  definitions.push_back(Flag("INITiate:AUTO", "INIT:AUTO", false));
+  definitions.push_back(Flag("CALCulate[1]:MATH:STATe", "CALC:MATH:STAT", false));
 
-  specs.push_back(Flag("CALCulate3:AVERage[:STATe]", "CALC3:AVER:STAT", false));
-  specs.push_back(Choice("CALCulate3:AVERage:TYPE", "CALC3:AVER:TYPE",
+  definitions.push_back(Flag("CALCulate3:AVERage[:STATe]", "CALC3:AVER:STAT", false));
+  definitions.push_back(Choice("CALCulate3:AVERage:TYPE", "CALC3:AVER:TYPE",
                          {"MEASurement", "SDEViation", "MAXimum", "MINimum", "MEAN", "DELTa"}, 4));
-  specs.push_back(Integer("CALCulate3:AVERage:COUNt", "CALC3:AVER:COUN", 2, 1000000, 100));
-  specs.push_back(Flag("CALCulate3:LFILter[:STATe]", "CALC3:LFIL:STAT", false));
-  specs.push_back(Flag("TRIGger:COUNt:AUTO", "TRIG:COUN:AUTO", false));
+  definitions.push_back(Integer("CALCulate3:AVERage:COUNt", "CALC3:AVER:COUN", 2, 1000000, 100));
+  definitions.push_back(Flag("CALCulate3:LFILter[:STATe]", "CALC3:LFIL:STAT", false));
+  definitions.push_back(Flag("TRIGger:COUNt:AUTO", "TRIG:COUN:AUTO", false));
 
-  specs.push_back(Choice("SYSTem:COMMunicate:SERial:CONTrol:DTR", "SYST:COMM:SER:CONT:DTR",
+  definitions.push_back(Choice("SYSTem:COMMunicate:SERial:CONTrol:DTR", "SYST:COMM:SER:CONT:DTR",
                          {"ON", "OFF", "LIMit"}, 1));
-  specs.push_back(Choice("SYSTem:COMMunicate:SERial:SOURce", "SYST:COMM:SER:SOUR", {"USB", "DB9"}, 0));
+  definitions.push_back(Choice("SYSTem:COMMunicate:SERial:SOURce", "SYST:COMM:SER:SOUR", {"USB", "DB9"}, 0));
 
-  specs.push_back(PerInput(Flag("[SENSe:]EVENt#:LEVel[:ABSolute]:AUTO", "EVEN#:LEV:AUTO", true)));
-  specs.push_back(PerInput(Integer("[SENSe:]EVENt#:LEVel:RELative", "EVEN#:LEV:REL", 10, 90, 50)));
-  SettingSpec level = PerInput(Number("[SENSe:]EVENt#:LEVel[:ABSolute]", "EVEN#:LEV:ABS", -5.125, 5.125, 0.0,
+  definitions.push_back(PerInput(Flag("[SENSe:]EVENt#:LEVel[:ABSolute]:AUTO", "EVEN#:LEV:AUTO", true)));
+  definitions.push_back(PerInput(Integer("[SENSe:]EVENt#:LEVel:RELative", "EVEN#:LEV:REL", 10, 90, 50)));
+  SettingDefinition level = PerInput(Number("[SENSe:]EVENt#:LEVel[:ABSolute]", "EVEN#:LEV:ABS", -5.125, 5.125, 0.0,
                                       Unit::Volt));
   level.rangeScaleKey = "INP#:ATT";  // the x10 attenuator widens the level range tenfold
-  specs.push_back(std::move(level));
-  specs.push_back(PerInput(Choice("[SENSe:]EVENt#:SLOPe", "EVEN#:SLOP", {"POSitive", "NEGative"}, 0)));
-  specs.push_back(PerInput(Integer("[SENSe:]EVENt#:HYSTeresis:RELative", "EVEN#:HYST:REL", 0, 100, 0)));
-  specs.push_back(PerInput(Choice("INPut#:COUPling", "INP#:COUP", {"AC", "DC"}, 0)));
-  SettingSpec impedance = PerInput(Number("INPut#:IMPedance", "INP#:IMP", 50.0, 1e6, 1e6, Unit::Ohm));
+  definitions.push_back(std::move(level));
+  definitions.push_back(PerInput(Choice("[SENSe:]EVENt#:SLOPe", "EVEN#:SLOP", {"POSitive", "NEGative"}, 0)));
+  definitions.push_back(PerInput(Integer("[SENSe:]EVENt#:HYSTeresis:RELative", "EVEN#:HYST:REL", 0, 100, 0)));
+  definitions.push_back(PerInput(Choice("INPut#:COUPling", "INP#:COUP", {"AC", "DC"}, 0)));
+  SettingDefinition impedance = PerInput(Number("INPut#:IMPedance", "INP#:IMP", 50.0, 1e6, 1e6, Unit::Ohm));
   impedance.allowed = {50.0, 1e6};
-  specs.push_back(std::move(impedance));
-  SettingSpec attenuation = PerInput(Number("INPut#:ATTenuation", "INP#:ATT", 1.0, 10.0, 1.0, Unit::None));
+  definitions.push_back(std::move(impedance));
+  SettingDefinition attenuation = PerInput(Number("INPut#:ATTenuation", "INP#:ATT", 1.0, 10.0, 1.0, Unit::None));
   attenuation.allowed = {1.0, 10.0};
-  specs.push_back(std::move(attenuation));
-  specs.push_back(PerInput(Flag("INPut#:FILTer[:LPASs][:STATe]", "INP#:FILT", false)));
-  return specs;
+  definitions.push_back(std::move(attenuation));
+  definitions.push_back(PerInput(Flag("INPut#:FILTer[:LPASs][:STATe]", "INP#:FILT", false)));
+  return definitions;
 }
 
 bool IsKeyword(const Parameter& parameter, std::string_view choice) {
@@ -119,11 +119,11 @@ std::string KeyWithSuffix(std::string_view key, int suffix) {
   return result;
 }
 
-std::string SettingSpec::KeyFor(int suffix) const { return KeyWithSuffix(key, suffix); }
+std::string SettingDefinition::KeyFor(int suffix) const { return KeyWithSuffix(key, suffix); }
 
-const std::vector<SettingSpec>& SettingSpecs() {
-  static const std::vector<SettingSpec> kSpecs = BuildSpecs();
-  return kSpecs;
+const std::vector<SettingDefinition>& SettingDefinitions() {
+  static const std::vector<SettingDefinition> kDefinitions = BuildDefinitions();
+  return kDefinitions;
 }
 
 std::string ShortForm(std::string_view choice) {
@@ -145,12 +145,12 @@ SettingsStore::SettingsStore() { Reset(); }
 void SettingsStore::Reset() {
   m_numbers.clear();
   m_texts.clear();
-  for (const SettingSpec& spec : SettingSpecs()) {
-    for (int suffix = 1; suffix <= spec.maxSuffix; ++suffix) {
-      if (spec.type == SettingSpec::Type::Choice) {
-        m_texts[spec.KeyFor(suffix)] = ShortForm(spec.choices[static_cast<std::size_t>(spec.initial)]);
+  for (const SettingDefinition& definition : SettingDefinitions()) {
+    for (int suffix = 1; suffix <= definition.maxSuffix; ++suffix) {
+      if (definition.type == SettingDefinition::Type::Choice) {
+        m_texts[definition.KeyFor(suffix)] = ShortForm(definition.choices[static_cast<std::size_t>(definition.initial)]);
       } else {
-        m_numbers[spec.KeyFor(suffix)] = spec.initial;
+        m_numbers[definition.KeyFor(suffix)] = definition.initial;
       }
     }
   }
@@ -201,22 +201,22 @@ int ReadFlag(const Parameter& parameter, bool& value) {
   return 0;
 }
 
-int ApplySetting(const SettingSpec& spec, int suffix, const std::vector<Parameter>& parameters,
+int ApplySetting(const SettingDefinition& definition, int suffix, const std::vector<Parameter>& parameters,
                  SettingsStore& store) {
   if (parameters.empty()) return error::kMissingParameter;
   if (parameters.size() > 1) return error::kParameterNotAllowed;
   const Parameter& parameter = parameters.front();
-  const std::string key = spec.KeyFor(suffix);
-  switch (spec.type) {
-    case SettingSpec::Type::Flag: {
+  const std::string key = definition.KeyFor(suffix);
+  switch (definition.type) {
+    case SettingDefinition::Type::Flag: {
       bool on = false;
       if (int err = ReadFlag(parameter, on)) return err;
       store.SetNumber(key, on ? 1.0 : 0.0);
       return 0;
     }
-    case SettingSpec::Type::Choice: {
+    case SettingDefinition::Type::Choice: {
       if (parameter.kind != Parameter::Kind::Character) return error::kDataType;
-      for (const std::string& choice : spec.choices) {
+      for (const std::string& choice : definition.choices) {
         if (NamesChoice(parameter.text, choice)) {
           store.SetText(key, ShortForm(choice));
           return 0;
@@ -224,17 +224,17 @@ int ApplySetting(const SettingSpec& spec, int suffix, const std::vector<Paramete
       }
       return error::kIllegalParameterValue;
     }
-    case SettingSpec::Type::Number:
-    case SettingSpec::Type::Integer: {
-      const double scale = spec.rangeScaleKey.empty() ? 1.0 : store.Number(KeyWithSuffix(spec.rangeScaleKey, suffix));
-      const double minimum = spec.minimum * scale;
-      const double maximum = spec.maximum * scale;
+    case SettingDefinition::Type::Number:
+    case SettingDefinition::Type::Integer: {
+      const double scale = definition.rangeScaleKey.empty() ? 1.0 : store.Number(KeyWithSuffix(definition.rangeScaleKey, suffix));
+      const double minimum = definition.minimum * scale;
+      const double maximum = definition.maximum * scale;
       double value = 0.0;
-      if (int err = ReadNumber(parameter, spec.unit, minimum, maximum, spec.initial, value)) return err;
-      if (spec.type == SettingSpec::Type::Integer) value = std::round(value);
-      if (!spec.allowed.empty()) {
+      if (int err = ReadNumber(parameter, definition.unit, minimum, maximum, definition.initial, value)) return err;
+      if (definition.type == SettingDefinition::Type::Integer) value = std::round(value);
+      if (!definition.allowed.empty()) {
         bool found = false;
-        for (double allowed : spec.allowed) found = found || std::fabs(value - allowed) <= 1e-9 * allowed;
+        for (double allowed : definition.allowed) found = found || std::fabs(value - allowed) <= 1e-9 * allowed;
         if (!found) return error::kIllegalParameterValue;
       } else if (value < minimum || value > maximum) {
         return error::kDataOutOfRange;
@@ -246,24 +246,24 @@ int ApplySetting(const SettingSpec& spec, int suffix, const std::vector<Paramete
   return error::kCommand;
 }
 
-int QuerySetting(const SettingSpec& spec, int suffix, const std::vector<Parameter>& parameters,
+int QuerySetting(const SettingDefinition& definition, int suffix, const std::vector<Parameter>& parameters,
                  const SettingsStore& store, std::string& answer) {
-  const bool numeric = spec.type == SettingSpec::Type::Number || spec.type == SettingSpec::Type::Integer;
-  double value = store.Number(spec.KeyFor(suffix));
+  const bool numeric = definition.type == SettingDefinition::Type::Number || definition.type == SettingDefinition::Type::Integer;
+  double value = store.Number(definition.KeyFor(suffix));
   if (!parameters.empty()) {
     // "<header>? MIN" and the like tell the bounds without changing anything.
     if (!numeric || parameters.size() > 1 || parameters.front().kind != Parameter::Kind::Character) {
       return error::kParameterNotAllowed;
     }
-    if (int err = ReadNumber(parameters.front(), spec.unit, spec.minimum, spec.maximum, spec.initial, value)) {
+    if (int err = ReadNumber(parameters.front(), definition.unit, definition.minimum, definition.maximum, definition.initial, value)) {
       return err;
     }
   }
-  switch (spec.type) {
-    case SettingSpec::Type::Flag: answer = FormatFlag(value != 0.0); break;
-    case SettingSpec::Type::Choice: answer = store.Text(spec.KeyFor(suffix)); break;
-    case SettingSpec::Type::Number: answer = FormatReal(value); break;
-    case SettingSpec::Type::Integer: answer = FormatInteger(std::llround(value)); break;
+  switch (definition.type) {
+    case SettingDefinition::Type::Flag: answer = FormatFlag(value != 0.0); break;
+    case SettingDefinition::Type::Choice: answer = store.Text(definition.KeyFor(suffix)); break;
+    case SettingDefinition::Type::Number: answer = FormatReal(value); break;
+    case SettingDefinition::Type::Integer: answer = FormatInteger(std::llround(value)); break;
   }
   return 0;
 }

@@ -14,7 +14,7 @@ namespace sim {
 // A stateful setting of the counter that needs no code of its own: how its command is
 // spelled, where its value is kept and which values it takes. The table of these is
 // the bulk of the counter's command set (arming, limits, inputs, statistics ...).
-struct SettingSpec {
+struct SettingDefinition {
   enum class Type { Flag, Choice, Number, Integer };
   std::string notation;              // header pattern, see HeaderPattern
   std::string key;                   // store key; a '#' becomes the header's suffix
@@ -35,7 +35,7 @@ struct SettingSpec {
 std::string KeyWithSuffix(std::string_view key, int suffix);
 
 // The table of settings, built once.
-const std::vector<SettingSpec>& SettingSpecs();
+const std::vector<SettingDefinition>& SettingDefinitions();
 
 // Values of the settings, by key. Choices are held as their short form ("EXT").
 class SettingsStore {
@@ -55,10 +55,10 @@ class SettingsStore {
 };
 
 // Applies "<header> <value>" to the store; returns 0 or a SCPI error number.
-int ApplySetting(const SettingSpec& spec, int suffix, const std::vector<Parameter>& parameters,
+int ApplySetting(const SettingDefinition& definition, int suffix, const std::vector<Parameter>& parameters,
                  SettingsStore& store);
 // Answers "<header>?" (or "<header>? MIN|MAX|DEF"); returns 0 or a SCPI error number.
-int QuerySetting(const SettingSpec& spec, int suffix, const std::vector<Parameter>& parameters,
+int QuerySetting(const SettingDefinition& definition, int suffix, const std::vector<Parameter>& parameters,
                  const SettingsStore& store, std::string& answer);
 
 // Reads a numeric parameter in the given unit: number with suffix, or MIN / MAX / DEF
