@@ -183,6 +183,28 @@ TEST_F(EngineDao, ReopenedRecordKeepsItsReadingsAndTakesNewOnes) {
   EXPECT_EQ(second.GetFieldValue(0), Value::FromDouble(1000));
 }
 
+TEST_F(EngineDao, AReaderFollowsAFileAnotherWriterIsGrowing) {
+  CreateRecordFile();
+  // The viewer or the records tool reading while the panel records.
+  Database reader = m_engine.OpenDatabase(m_path, false, true, "");
+  Recordset first = reader.OpenRecordset("select count(read_value) as n from read");
+  EXPECT_EQ(first.GetFieldValue(0), Value::FromInt32(0));
+
+  sys::ManualClock clock;
+  jet::EngineStorage otherStorage(clock, jet::SyncPolicy::OsCache);
+  jet::dao::DBEngine otherEngine(otherStorage);
+  Database writer = otherEngine.OpenDatabase(m_path);
+  Recordset rows = writer.OpenRecordset("select * from read");
+  for (int i = 0; i < 1500; ++i) {  // several new pages past the length the reader saw
+    rows.AddNew();
+    rows.SetFieldValue(0, Value::FromDouble(i));
+    rows.Update();
+  }
+  Recordset again = reader.OpenRecordset("select count(read_value) as n, max(read_value) as m from read");
+  EXPECT_EQ(again.GetFieldValue("n"), Value::FromInt32(1500));
+  EXPECT_EQ(again.GetFieldValue("m"), Value::FromDouble(1499));
+}
+
 TEST_F(EngineDao, FilesOfTheOriginalEngineAreRead) {
   RequireMdbTools();
   const fs::path fixture = SharedFixtures() / "overflowTestV2000.mdb";
