@@ -1,6 +1,7 @@
 #include "jet/Catalog.h"
 
 #include <string_view>
+#include <vector>
 
 #include "jet/Error.h"
 #include "jet/Format.h"
@@ -35,7 +36,12 @@ std::vector<CatalogEntry> ReadCatalog(const PageSource& pages) {
   const std::size_t flagsColumn = ColumnIndex(table, "Flags", ColumnType::Long);
 
   std::vector<CatalogEntry> entries;
+  // Only the columns read here are decoded: a broken property blob (LvProp) of one
+  // object must not make the whole database unreadable.
   TableScanner scanner(pages, table);
+  std::vector<bool> wanted(table.columns.size(), false);
+  for (std::size_t column : {idColumn, parentColumn, nameColumn, typeColumn, flagsColumn}) wanted[column] = true;
+  scanner.SelectColumns(std::move(wanted));
   std::vector<Value> row;
   while (scanner.Next(row)) {
     CatalogEntry entry;

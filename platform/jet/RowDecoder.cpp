@@ -77,7 +77,7 @@ std::size_t StoredSize(const ColumnDef& column) {
 }  // namespace
 
 std::vector<Value> DecodeRow(const TableDefinition& table, const ByteReader& row,
-                             LongValueReader& longValues) {
+                             LongValueReader& longValues, const std::vector<bool>& wanted) {
   const std::size_t rowColumns = row.U16(0);
   const std::size_t maskSize = (rowColumns + 7) / 8;
   if (2 + maskSize > row.Size()) {
@@ -114,8 +114,11 @@ std::vector<Value> DecodeRow(const TableDefinition& table, const ByteReader& row
 
   std::vector<Value> values;
   values.reserve(table.columns.size());
-  for (const ColumnDef& column : table.columns) {
-    if (column.type == ColumnType::Boolean) {
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    const ColumnDef& column = table.columns[i];
+    if (i < wanted.size() && !wanted[i]) {
+      values.emplace_back();
+    } else if (column.type == ColumnType::Boolean) {
       values.push_back(Value::FromBool(present(column.number)));
     } else if (!present(column.number)) {
       values.emplace_back();

@@ -56,10 +56,10 @@ bool TableScanner::Next(std::vector<Value>& row) {
       if (slot.moved) {
         std::optional<DataPageReader> target;
         const ByteReader moved = FollowMoved(m_page->Row(slot), target);
-        row = DecodeRow(m_table, moved, m_longValues);
+        row = DecodeRow(m_table, moved, m_longValues, m_wanted);
         ++m_movedRows;
       } else {
-        row = DecodeRow(m_table, m_page->Row(slot), m_longValues);
+        row = DecodeRow(m_table, m_page->Row(slot), m_longValues, m_wanted);
       }
       return true;
     }

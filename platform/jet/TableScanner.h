@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "jet/DataPageReader.h"
@@ -32,6 +33,10 @@ class TableScanner {
   // is the slot holding the forwarding pointer. A writer rewrites the row through it.
   RowPointer Position() const { return m_position; }
 
+  // Limits decoding to the columns flagged (one flag per column of the table); the others
+  // come back null. All columns are decoded until this is called.
+  void SelectColumns(std::vector<bool> wanted) { m_wanted = std::move(wanted); }
+
   // Rows read through a forwarding pointer so far.
   std::uint32_t MovedRowsRead() const { return m_movedRows; }
 
@@ -48,6 +53,7 @@ class TableScanner {
   std::uint16_t m_nextRow = 0;
   RowPointer m_position;
   std::uint32_t m_movedRows = 0;
+  std::vector<bool> m_wanted;
 };
 
 }  // namespace jet

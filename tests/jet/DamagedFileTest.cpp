@@ -125,6 +125,22 @@ TEST(DamagedFile, EachDamageGivesAClearErrorNamingThePage) {
   }
 }
 
+TEST(DamagedFile, ABrokenPropertyBlobLeavesTheCatalogReadable) {
+  // MSysDb's LvProp points at a page past the end: the catalog still lists every object
+  // (it reads no long values), and only reading that column reports the damage.
+  Bytes file = jettest::ReadAll(jettest::Fixture("empty.mdb"));
+  Put32(file, kCatalogDataPage, kMsysDbLvPropHeader + 4, 500u << 8);
+  const jet::DatabaseReader db = jet::DatabaseReader::FromBytes(file);
+  EXPECT_EQ(db.Catalog().size(), 18u);
+  EXPECT_EQ(db.ReadAllRows("MSysACEs").size(), 52u);
+  try {
+    db.ReadAllRows("MSysObjects");
+    ADD_FAILURE() << "broken long value read";
+  } catch (const jet::Error& e) {
+    EXPECT_STREQ(e.what(), "damaged page 500: lies beyond the end of the file (24 pages)");
+  }
+}
+
 TEST(DamagedFile, StaleMapEntriesAndUnknownMapKindsStillReadEveryRow) {
   const Bytes original = jettest::ReadAll(jettest::Fixture("empty.mdb"));
   const std::size_t catalogRows = jet::DatabaseReader::FromBytes(original).Catalog().size();
