@@ -136,7 +136,16 @@ TEST_F(RecordsTool, CheckFindsDamageAndForeignFiles) {
     read.Append();
   }
   EXPECT_EQ(Run({"check", other.string()}), records::kExitDamaged);
-  EXPECT_NE(m_err.str().find("not a record file"), std::string::npos) << m_err.str();
+  EXPECT_NE(m_err.str().find("not a record file: it has no table 'read'"), std::string::npos) << m_err.str();
+  {
+    jet::dao::Database db = m_engine.OpenDatabase(other);
+    jet::dao::TableDef read = db.CreateTableDef("read");
+    read.CreateField("read_value", jet::dao::dbDouble, 20);
+    read.CreateField("read_time", jet::dao::dbDate, 20);
+    read.Append();
+  }
+  EXPECT_EQ(Run({"check", other.string()}), records::kExitDamaged);  // r_date is text
+  EXPECT_NE(m_err.str().find("not a record file: table 'read_date'"), std::string::npos) << m_err.str();
 }
 
 TEST_F(RecordsTool, CommandLineErrors) {

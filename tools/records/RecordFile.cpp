@@ -1,5 +1,7 @@
 #include "tools/records/RecordFile.h"
 
+#include <algorithm>
+
 #include "jet/Error.h"
 #include "jet/sql/NameCompare.h"
 
@@ -19,7 +21,18 @@ const std::vector<std::pair<std::string, jet::ColumnType>> kDateColumns = {
 }  // namespace
 
 RecordFile::RecordFile(jet::dao::DBEngine& engine, const std::filesystem::path& path)
-    : m_db(engine.OpenDatabase(path, false, true, "")) {}
+    : m_db(engine.OpenDatabase(path, false, true, "")) {
+  const std::vector<std::string> tables = m_db.GetTableNames();
+  for (const char* required : {"read", "read_date"}) {
+    const bool found = std::any_of(tables.begin(), tables.end(), [&](const std::string& table) {
+      return jet::sql::NamesEqual(table, required);
+    });
+    if (!found) {
+      throw jet::Error(jet::Error::Kind::Unsupported,
+                       std::string("not a record file: it has no table '") + required + "'");
+    }
+  }
+}
 
 std::optional<double> RecordFile::Date() {
   jet::dao::Recordset dates = m_db.OpenRecordset("select * from read_date");
