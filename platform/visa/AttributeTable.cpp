@@ -20,7 +20,6 @@ constexpr std::array kAttributes{
     AttributeInfo{VI_ATTR_RSRC_NAME, AttributeType::String, false},
     AttributeInfo{VI_ATTR_RSRC_CLASS, AttributeType::String, false},
     AttributeInfo{VI_ATTR_RSRC_MANF_NAME, AttributeType::String, false},
-    AttributeInfo{VI_ATTR_RSRC_MANF_ID, AttributeType::UInt16, false},
     AttributeInfo{VI_ATTR_RSRC_IMPL_VERSION, AttributeType::UInt32, false},
     AttributeInfo{VI_ATTR_RSRC_SPEC_VERSION, AttributeType::UInt32, false},
     AttributeInfo{VI_ATTR_RM_SESSION, AttributeType::UInt32, false},

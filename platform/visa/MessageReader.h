@@ -30,7 +30,6 @@ class MessageReader {
   ViStatus Read(ByteSource& source, ViByte* buffer, ViUInt32 count, const IoSettings& settings,
                 const Deadline& deadline, ViUInt32& returned);
   void Discard();
-  bool HasPending() const { return !m_pending.empty(); }
 
  private:
   ViUInt32 Deliver(ViByte* buffer, std::size_t length);

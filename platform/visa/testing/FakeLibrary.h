@@ -35,7 +35,8 @@ struct Call {
 //   EXPECT_EQ(fake.WrittenTo(counter), (std::vector<std::string>{"*IDN?\n"}));
 //
 // Sessions have fixed handles per resource name, known before the code under test opens
-// them. A read with nothing scripted times out (VI_ERROR_TMO, 0 bytes) at once. A
+// them. An expression with no ExpectFind finds nothing (VI_ERROR_RSRC_NFOUND). A read
+// with nothing scripted times out (VI_ERROR_TMO, 0 bytes) at once. A
 // scripted answer longer than the read count comes back in pieces with
 // VI_SUCCESS_MAX_CNT, as from a real instrument.
 class FakeLibrary final : public Library {
