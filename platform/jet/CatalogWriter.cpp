@@ -200,9 +200,21 @@ TableDefinition CatalogWriter::CreateTable(std::string_view name,
   row[catalog::objects::kDateUpdate] = Value::FromDate(now);
   row[catalog::objects::kOwner] = Value::FromBinary(owner);
   row[catalog::objects::kFlags] = Value::FromInt32(0);
-  // Refuses a name the catalog index cannot hold before any page is written.
+  // Refuses a name the catalog indexes cannot hold, and a catalog whose index pages are
+  // full, before any page is written.
+  const auto refuseFull = [](std::uint32_t page) {
+    throw Error(Error::Kind::Unsupported, "the catalog index on page " + std::to_string(page) +
+                                              " is full; this engine keeps indexes to one page");
+  };
   for (const RealIndexDef& index : m_objects.Definition().realIndexes) {
-    EncodeIndexKey(m_objects.Definition(), index, row);
+    const std::size_t entrySize = EncodeIndexKey(m_objects.Definition(), index, row).size() + kRowPointerSize;
+    if (!LeafHasRoomFor(m_store, index.rootPage, entrySize)) refuseFull(index.rootPage);
+  }
+  for (const RealIndexDef& index : m_aces.Definition().realIndexes) {
+    std::vector<Value> ace = EmptyRow(m_aces.Definition());
+    ace[catalog::aces::kObjectId] = Value::FromInt32(static_cast<std::int32_t>(tdefPage));
+    const std::size_t entrySize = EncodeIndexKey(m_aces.Definition(), index, ace).size() + kRowPointerSize;
+    if (!LeafHasRoomFor(m_store, index.rootPage, sids.size() * entrySize)) refuseFull(index.rootPage);
   }
 
   PageAllocator allocator(m_store);

@@ -74,6 +74,12 @@ std::vector<LeafEntry> ReadLeafEntries(std::span<const std::uint8_t> page,
   return entries;
 }
 
+bool LeafHasRoomFor(const PageStore& store, std::uint32_t leafPage, std::size_t entrySize) {
+  std::size_t used = 0;
+  for (const LeafEntry& entry : ReadLeafEntries(store.ReadPage(leafPage), leafPage)) used += entry.size();
+  return entrySize <= kEntrySpace - used;
+}
+
 void InsertLeafEntry(PageStore& store, std::uint32_t leafPage, LeafEntry entry) {
   const std::vector<std::uint8_t> old = store.ReadPage(leafPage);
   std::vector<LeafEntry> entries = ReadLeafEntries(old, leafPage);

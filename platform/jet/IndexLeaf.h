@@ -23,6 +23,9 @@ std::vector<std::uint8_t> BuildLeafPage(std::uint32_t tdefPage, std::vector<Leaf
 // page that is not a leaf or whose entry bitmap does not describe its entries.
 std::vector<LeafEntry> ReadLeafEntries(std::span<const std::uint8_t> page, std::uint32_t pageNumber);
 
+// Whether the single-leaf index rooted at leafPage has room for one more entry of this size.
+bool LeafHasRoomFor(const PageStore& store, std::uint32_t leafPage, std::size_t entrySize);
+
 // Adds one entry to the single-leaf index rooted at leafPage, rewriting the page with one
 // page write (the old or the new page is on disk, never a mix).
 void InsertLeafEntry(PageStore& store, std::uint32_t leafPage, LeafEntry entry);

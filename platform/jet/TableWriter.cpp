@@ -59,11 +59,15 @@ void TableWriter::FindCurrentPage() {
 
 RowPointer TableWriter::Append(std::span<const Value> values) {
   const std::vector<std::uint8_t> row = EncodeRow(m_table, values);
-  // Keys are made before anything is written, so a value the index cannot hold refuses
-  // the whole row.
+  // Keys are made and checked before anything is written, so a value or an entry the
+  // index cannot hold refuses the whole row.
   std::vector<std::vector<std::uint8_t>> keys;
   for (const RealIndexDef& index : m_table.realIndexes) {
     keys.push_back(EncodeIndexKey(m_table, index, values));
+    if (!LeafHasRoomFor(m_store, index.rootPage, keys.back().size() + kRowPointerSize)) {
+      throw Error(Error::Kind::Unsupported, "the index on page " + std::to_string(index.rootPage) +
+                                                " is full; this engine keeps indexes to one page");
+    }
   }
   const bool fits = m_page != 0 && m_pageRows < datapage::kMaxRowsPerPage &&
                     DataPageFreeSpace(m_pageRows, m_lowestRow) >= row.size() + 2;

@@ -1,7 +1,5 @@
 #include "jet/TextEncoder.h"
 
-#include <algorithm>
-
 #include "jet/Text.h"
 
 namespace jet {

@@ -91,12 +91,6 @@ std::vector<std::uint32_t> UsageMap::Pages() const {
   return pages;
 }
 
-std::optional<std::uint32_t> UsageMap::Last() const {
-  const std::vector<std::uint32_t> pages = Pages();
-  if (pages.empty()) return std::nullopt;
-  return pages.back();
-}
-
 void UsageMap::WriteRecordBytes(std::size_t offset, std::size_t length) {
   m_store.Write(m_where.page, m_recordStart + offset, std::span(m_record).subspan(offset, length));
 }

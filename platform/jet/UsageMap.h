@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "jet/Format.h"
@@ -26,8 +25,6 @@ class UsageMap {
   UsageMap(PageStore& store, RowPointer record);
 
   bool Contains(std::uint32_t page) const;
-  // The highest page in the set.
-  std::optional<std::uint32_t> Last() const;
   // All pages in ascending order.
   std::vector<std::uint32_t> Pages() const;
 

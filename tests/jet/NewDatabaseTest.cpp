@@ -12,6 +12,8 @@
 #include "jet/DatabaseCreator.h"
 #include "jet/DatabaseHeader.h"
 #include "jet/DatabaseReader.h"
+#include "jet/CatalogWriter.h"
+#include "jet/PageStore.h"
 #include "jet/Error.h"
 
 namespace {
@@ -216,6 +218,46 @@ TEST(NewDatabase, NeverReplacesAnExistingFile) {
   EXPECT_EQ(jettest::ReadAll(path), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
   // Nothing is left behind by the refused attempt.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+Bytes ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  Bytes bytes(std::filesystem::file_size(path));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// The catalog's indexes live on one page each; once one is full a new table is refused
+// before anything is written, and the tables made until then stay whole.
+TEST(NewDatabase, FullCatalogRefusesNewTablesWholly) {
+  jettest::TempDir dir;
+  const auto path = dir.Path() / "many.mdb";
+  jet::CreateDatabase(path, 45293.5);
+  jet::FilePageStore store(path, jet::SyncPolicy::OsCache);
+  const jet::DatabaseReader fresh = jet::DatabaseReader::Open(path);
+  jet::CatalogWriter db(store, fresh.ReadTable("MSysObjects"), fresh.ReadTable("MSysACEs"));
+  std::size_t created = 0;
+  Bytes before;
+  for (; created < 400; ++created) {
+    before = ReadWhole(path);
+    try {
+      db.CreateTable("table" + std::to_string(created), {{"x", jet::ColumnType::Long}}, 45293.5);
+    } catch (const jet::Error& e) {
+      EXPECT_EQ(e.GetKind(), jet::Error::Kind::Unsupported) << e.what();
+      break;
+    }
+  }
+  ASSERT_GT(created, 100u);
+  ASSERT_LT(created, 400u);
+  EXPECT_EQ(ReadWhole(path), before);
+
+  const jet::DatabaseReader reader = jet::DatabaseReader::Open(path);
+  EXPECT_EQ(reader.UserTableNames().size(), created);
+  EXPECT_EQ(reader.ReadAllRows("MSysACEs").size(), 16 + 3 * created);
+  EXPECT_EQ(reader.ReadTable("MSysObjects").realIndexes[1].uniqueCount, 8 + created);
+  const auto tables = jettest::RunProgram({"mdb-tables", "-1", path.string()});
+  ASSERT_TRUE(tables.has_value());
+  EXPECT_EQ(static_cast<std::size_t>(std::count(tables->begin(), tables->end(), '\n')), created);
 }
 
 }  // namespace
