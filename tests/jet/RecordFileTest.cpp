@@ -175,4 +175,31 @@ TEST(RecordFile, RowsThatWouldGrowAreRefused) {
   EXPECT_EQ(jettest::ExportTable(path, "notes"), "\"abc\"\n");
 }
 
+// Files written by Access: rows appended to an existing table, and a new table beside
+// Access's own objects, with the ACEs Access's Tables container hands down.
+TEST(RecordFile, WritesIntoFilesAccessMade) {
+  jettest::TempDir dir;
+  const auto copy = dir.Path() / "access.mdb";
+  std::filesystem::copy_file(jettest::Fixture("delTestV2000.mdb"), copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  {
+    jet::DatabaseWriter db(copy, jet::SyncPolicy::OsCache);
+    jet::TableWriter table = db.OpenTable("Table");
+    table.Append(std::vector{Value::FromText("new a"), Value::FromText("new b")});
+    db.CreateTable("read", {{"read_value", jet::ColumnType::Double, 20},
+                            {"read_time", jet::ColumnType::DateTime, 20}}, kCreated);
+  }
+  AppendReadings(copy, 0, 300);
+  EXPECT_EQ(jettest::RunProgram({"mdb-export", "-H", copy.string(), "Table"}).value_or(""),
+            "\"z\",\"y\"\n\"v\",\"u\"\n\"new a\",\"new b\"\n");
+  ExpectOurReaderSeesReadings(copy, 300);
+  ExpectMdbToolsSeesReadings(copy, 300);
+  ExpectMdbReaderSeesReadings(copy, 300);
+  const jet::DatabaseReader db = jet::DatabaseReader::Open(copy);
+  const std::int32_t readId = static_cast<std::int32_t>(db.FindTable("read")->TdefPage());
+  std::size_t aces = 0;
+  for (const auto& row : db.ReadAllRows("MSysACEs")) aces += row[0] == Value::FromInt32(readId) ? 1 : 0;
+  EXPECT_GE(aces, 2u);
+}
+
 }  // namespace
