@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "visa/Configuration.h"
 #include "visa/ForwardingLibrary.h"
@@ -113,6 +115,41 @@ TEST(Configuration, SplitsResourceLists) {
   EXPECT_TRUE(SplitResourceList("").empty());
   EXPECT_TRUE(SplitResourceList(" ; , ").empty());
   EXPECT_EQ(SplitResourceList(kDefaultSimulatedResources).size(), 2u);
+}
+
+TEST(Configuration, ComesFromTheEnvironment) {
+  // Saved and put back, so that other tests in this process see what they set.
+  const char* names[] = {"Q3850C_VISA_LIBRARY", "Q3850C_SIM_RESOURCES", "Q3850C_SOCKET_RESOURCES"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    ::unsetenv(name);
+  }
+
+  LibraryConfiguration defaults = ConfigurationFromEnvironment();
+  EXPECT_FALSE(defaults.vendorLibraryPath.has_value());
+  EXPECT_EQ(defaults.simulatedResources,
+            (std::vector<std::string>{"USB0::0x1FBB::0x0F0A::Q3850000001::INSTR",
+                                      "GPIB0::5::INSTR"}));
+  EXPECT_TRUE(defaults.socketResources.empty());
+
+  ::setenv("Q3850C_VISA_LIBRARY", "", 1);  // empty: not set
+  ::setenv("Q3850C_SIM_RESOURCES", "", 1);  // empty: no simulated counters
+  ::setenv("Q3850C_SOCKET_RESOURCES", "TCPIP0::10.0.0.9::5025::SOCKET", 1);
+  const LibraryConfiguration configured = ConfigurationFromEnvironment();
+  EXPECT_FALSE(configured.vendorLibraryPath.has_value());
+  EXPECT_TRUE(configured.simulatedResources.empty());
+  EXPECT_EQ(configured.socketResources,
+            std::vector<std::string>{"TCPIP0::10.0.0.9::5025::SOCKET"});
+
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i]) {
+      ::setenv(names[i], saved[i]->c_str(), 1);
+    } else {
+      ::unsetenv(names[i]);
+    }
+  }
 }
 
 }  // namespace
