@@ -18,8 +18,9 @@ enum class SyncPolicy { Durable, OsCache };
 
 // The pages of a database as the writer sees them: reads and writes of byte ranges
 // inside one page, pages appended at the end, and a barrier that orders the writes before
-// it ahead of the writes after it. Every Write stays inside one 4096-byte page, and a
-// page-aligned write of at most one page is never split by the death of the process.
+// it ahead of the writes after it. Every Write stays inside one 4096-byte page, and such a
+// write is never split by the death of the process: the kernel copies it into its page
+// cache in one piece before the call returns.
 class PageStore {
  public:
   virtual ~PageStore() = default;

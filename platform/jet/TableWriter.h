@@ -53,14 +53,18 @@ class TableWriter {
   const TableDefinition& Definition() const { return m_table; }
 
   // values[i] belongs to Definition().columns[i]. Returns where the row was stored.
-  // Throws jet::Error (Usage) for values that do not fit the columns; nothing is written
-  // then.
+  // Throws jet::Error (Usage) for values that do not fit the columns and (Unsupported)
+  // when an index of the table has no room for the row's entry; nothing is written then.
   RowPointer Append(std::span<const Value> values);
 
   // Rewrites the row at where with new values. A row the same size or smaller is written
   // into its own slot in one write (padded, so no other row moves); a row that would grow
   // - only possible with Text, Binary or Memo values - and rows of tables with indexes are
-  // refused with jet::Error (Unsupported), as are moved and deleted rows.
+  // refused with jet::Error (Unsupported), as are moved and deleted rows. (Growing would
+  // mean moving the row and leaving a forwarding pointer in its slot, which no single
+  // write can do; the record tables only ever hold fixed-size rows.) A slot that straddles
+  // a disk sector can be torn by a power cut during the write, never by the death of the
+  // process.
   void Update(RowPointer where, std::span<const Value> values);
 
  private:
