@@ -156,8 +156,9 @@ std::string InstrumentLink::Identify(const InstrumentEntry& entry, bool* ok) {
 
 void InstrumentLink::DiscoverInstruments() {
   m_instrumentCount = 0;
-  m_instrumentCount = FindGpibInstruments();
-  m_instrumentCount += FindUsbInstruments();
+  // GPIB first: its instruments take the first rows.
+  const int gpibFound = FindGpibInstruments();
+  m_instrumentCount = gpibFound + FindUsbInstruments();
   if (m_consoleTable != nullptr) {
     m_consoleTable->m_rowCount = m_instrumentCount;
   }

@@ -63,6 +63,8 @@ class InstrumentLink {
   std::string ReadGpib();
 
   // --- discovery ---
+  // Runs once at panel initialisation; OnRefresh runs it again after closing the sessions
+  // of the previous discovery.
   void DiscoverInstruments();
   int FindGpibInstruments();
   int FindUsbInstruments();
