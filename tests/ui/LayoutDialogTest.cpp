@@ -39,11 +39,9 @@ constexpr std::array<ControlSpec, 11> kLayout{{
 
 class LayoutDialogTest : public ::testing::Test {
  protected:
-  LayoutDialogTest() : dialog({"Times New Roman", 10}, 270, 120) {
-    testsupport::QtApplication();
-    dialog.CreateControls(kLayout);
-  }
-  LayoutDialog dialog;
+  LayoutDialogTest() { dialog.CreateControls(kLayout); }
+  QApplication& application = testsupport::QtApplication();  // before any widget
+  LayoutDialog dialog{{"Times New Roman", 10}, 270, 120};
 };
 
 TEST_F(LayoutDialogTest, ItemsAreMadeOfTheirKindAtTheirPositions) {

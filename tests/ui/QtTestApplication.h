@@ -4,9 +4,10 @@
 
 namespace testsupport {
 
-// The one QApplication of a test program, made on first use (tests run with the
-// offscreen platform, which CTest sets).
+// The one QApplication of a test program, made on first use. The tests run on the
+// offscreen platform unless the caller chose another one, so they need no display.
 inline QApplication& QtApplication() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "q3850c-tests";
   static char* argv[] = {name, nullptr};
