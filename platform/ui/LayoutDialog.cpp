@@ -63,7 +63,6 @@ void LayoutDialog::CreateControls(std::span<const ControlSpec> table, const Cont
     if (spec.kind == ControlKind::GroupBox || spec.kind == ControlKind::Tab) widget->lower();
     if (spec.id != kNoId) {
       m_items[spec.id] = widget;
-      m_specs[spec.id] = spec;
       Connect(widget, spec.id);
     }
   }
@@ -167,11 +166,6 @@ void LayoutDialog::Connect(QWidget* widget, int id) {
 QWidget* LayoutDialog::GetDlgItem(int id) const {
   const auto found = m_items.find(id);
   return found == m_items.end() ? nullptr : found->second;
-}
-
-const ControlSpec* LayoutDialog::SpecOf(int id) const {
-  const auto found = m_specs.find(id);
-  return found == m_specs.end() ? nullptr : &found->second;
 }
 
 void LayoutDialog::OnNotify(int id, Notify code, std::function<void()> handler) {

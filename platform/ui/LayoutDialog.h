@@ -53,7 +53,6 @@ class LayoutDialog : public QDialog {
   void SetMenuBar(QMenuBar* menuBar);
 
   BaseUnits Units() const { return m_units; }
-  const QFont& DialogFontOf() const { return m_font; }
   QWidget* Client() const { return m_client; }
 
   // --- items by resource number ---
@@ -62,7 +61,6 @@ class LayoutDialog : public QDialog {
   Widget* Item(int id) const {
     return qobject_cast<Widget*>(GetDlgItem(id));
   }
-  const ControlSpec* SpecOf(int id) const;
 
   void OnNotify(int id, Notify code, std::function<void()> handler);
   // Runs the handler mapped to (id, code), as the item's notification would.
@@ -97,7 +95,6 @@ class LayoutDialog : public QDialog {
   BaseUnits m_units;
   QWidget* m_client = nullptr;
   std::map<int, QWidget*> m_items;
-  std::map<int, ControlSpec> m_specs;
   std::map<std::pair<int, Notify>, std::function<void()>> m_handlers;
 };
 

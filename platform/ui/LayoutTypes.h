@@ -26,11 +26,12 @@ inline constexpr std::uint32_t kHidden = 0x0001;       // created without the vi
 inline constexpr std::uint32_t kDisabled = 0x0002;
 inline constexpr std::uint32_t kAlignCenter = 0x0004;  // text alignment of statics and edits
 inline constexpr std::uint32_t kAlignRight = 0x0008;
-inline constexpr std::uint32_t kMultiLine = 0x0010;    // tab strip: several rows of tabs
-inline constexpr std::uint32_t kTabButtons = 0x0020;   // tab strip: tabs look like buttons
+// Tab strip styles of the template. A Qt tab bar has one row: a multi-line strip whose
+// tabs do not fit scrolls instead of wrapping.
+inline constexpr std::uint32_t kMultiLine = 0x0010;
+inline constexpr std::uint32_t kTabButtons = 0x0020;
 inline constexpr std::uint32_t kDefaultButton = 0x0040;
 inline constexpr std::uint32_t kHorizontalScroll = 0x0080;  // list box: horizontal scroll bar
-inline constexpr std::uint32_t kSunken = 0x0100;       // edit or list: client edge
 
 // Resource number of items nobody addresses (IDC_STATIC).
 inline constexpr int kNoId = -1;
