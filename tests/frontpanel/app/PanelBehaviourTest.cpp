@@ -9,6 +9,7 @@
 
 #include "PanelTestSupport.h"
 #include "frontpanel/app/CChannelTabCtrl.h"
+#include "frontpanel/app/CCounterApp.h"
 #include "frontpanel/app/Globals.h"
 #include "frontpanel/res/Resource.h"
 
@@ -232,6 +233,23 @@ TEST(PanelCommandTest, EscapeAndEnterCloseThePanel) {
     EXPECT_EQ(panel.DoModal(), c.result) << c.key;
     EXPECT_FALSE(panel.isVisible());
   }
+}
+
+TEST(CCounterAppTest, RunsOnePanelWithTheProfileInTheWindowsDirectory) {
+  testing::PanelFixture fixture;
+  CCounterApp app(fixture.fake, fixture.prompter, fixture.clock, fixture.environment);
+  int runs = 0;
+  app.SetPanelRunner([&runs](CCounterPanelDlg& panel) {
+    ++runs;
+    QTimer::singleShot(0, &panel, [&panel] { QTest::keyClick(&panel, Qt::Key_Escape); });
+    panel.DoModal();
+  });
+  EXPECT_FALSE(app.InitInstance());  // the program ends with the panel
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(app.ProfileName(), fixture.folder.Path().string() + "\\CTR_TOOL.ini");
+  EXPECT_EQ(app.ProfilePath(), fixture.folder.Path() / "CTR_TOOL.ini");
+  // The panel was initialised and is gone: the counters are back in local control.
+  EXPECT_EQ(fixture.fake.CallsTo("viGpibControlREN").size(), 1u);
 }
 
 }  // namespace
