@@ -1,10 +1,15 @@
 // Record files through the DAO layer on the real engine: appending readings as the panel
 // does (one committed row per reading), and reading a large record back the ways the
 // viewer does - a full walk of "select * from read" and the statistics statement - with
-// the peak memory of the process, which must not grow with the number of rows.
+// the peak memory of the process, which must not grow with the number of rows. The
+// statistics statement is run side by side with mdbtools' mdb-export of the same table, the
+// quickest way another tool has to get at every reading.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -129,5 +134,33 @@ void BM_StatisticsStatement(benchmark::State& state) {
   state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 }
 BENCHMARK(BM_StatisticsStatement)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// mdb-export of the same table into /dev/null: the peer figure for the statement above.
+void BM_MdbExportPeer(benchmark::State& state) {
+  LargeRecord& record = LargeRecord::Get(state.range(0));
+  const std::string path = record.Path().string();
+  char program[] = "mdb-export";
+  char table[] = "read";
+  char* argv[] = {program, const_cast<char*>(path.c_str()), table, nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, &actions, nullptr, argv, environ) != 0) {
+      state.SkipWithError("mdb-export cannot be started (mdbtools missing?)");
+      break;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("mdb-export failed");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MdbExportPeer)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

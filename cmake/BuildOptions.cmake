@@ -35,7 +35,7 @@ function(q3850c_test name)
   q3850c_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "Q3850C_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "Q3850C_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # q3850c_bench(<name> SOURCES ... LIBS ...): one Google Benchmark executable in bench/.
