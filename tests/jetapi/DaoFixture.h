@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "MemoryStorage.h"
+#include "RecordSchema.h"
 #include "jet/dao/DBEngine.h"
 
 namespace jettest {
@@ -15,13 +16,7 @@ class RecordDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
     m_db = m_engine.CreateDatabase("rec.mdb", jet::dao::dbLangGeneral, jet::dao::dbVersion40);
-    jet::dao::TableDef read = m_db.CreateTableDef("read");
-    read.CreateField("read_value", jet::dao::dbDouble, 20);
-    read.CreateField("read_time", jet::dao::dbDate, 20);
-    read.Append();
-    jet::dao::TableDef date = m_db.CreateTableDef("read_date");
-    date.CreateField("r_date", jet::dao::dbDate, 20);
-    date.Append();
+    CreateRecordTables(m_db);
   }
 
   // Appends readings (time = 1 second per row) through a dynaset, as AppendReading does.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ExternalTool.h"
+#include "RecordSchema.h"
 #include "jet/Error.h"
 #include "jet/dao/DBEngine.h"
 #include "jet/dao/DaoError.h"
@@ -43,13 +44,7 @@ class EngineDao : public ::testing::Test {
   // CreateRecordFile as the panel does it.
   void CreateRecordFile() {
     Database db = m_engine.CreateDatabase(m_path, jet::dao::dbLangGeneral, jet::dao::dbVersion40);
-    jet::dao::TableDef read = db.CreateTableDef("read");
-    read.CreateField("read_value", jet::dao::dbDouble, 20);
-    read.CreateField("read_time", jet::dao::dbDate, 20);
-    read.Append();
-    jet::dao::TableDef date = db.CreateTableDef("read_date");
-    date.CreateField("r_date", jet::dao::dbDate, 20);
-    date.Append();
+    jettest::CreateRecordTables(db);
     db.Close();
   }
 

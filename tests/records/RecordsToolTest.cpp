@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ExternalTool.h"
+#include "RecordSchema.h"
 #include "jet/dao/DBEngine.h"
 #include "jet/dao/EngineStorage.h"
 #include "system/Clock.h"
@@ -37,13 +38,7 @@ class RecordsTool : public ::testing::Test {
 
   void WriteRecord(int n, std::optional<double> date, const std::vector<double>& values) {
     jet::dao::Database db = m_engine.CreateDatabase(Record(n), jet::dao::dbLangGeneral);
-    jet::dao::TableDef read = db.CreateTableDef("read");
-    read.CreateField("read_value", jet::dao::dbDouble, 20);
-    read.CreateField("read_time", jet::dao::dbDate, 20);
-    read.Append();
-    jet::dao::TableDef dates = db.CreateTableDef("read_date");
-    dates.CreateField("r_date", jet::dao::dbDate, 20);
-    dates.Append();
+    jettest::CreateRecordTables(db);
     if (date) {
       jet::dao::Recordset stamp = db.OpenRecordset("select * from read_date");
       stamp.AddNew();
