@@ -1,6 +1,7 @@
 #include "jet/IndexLeaf.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "jet/ByteReader.h"
@@ -17,10 +18,18 @@ constexpr std::size_t kEntryBitmap = 0x1B;
 constexpr std::size_t kEntriesStart = 0x1E0;
 constexpr std::size_t kEntrySpace = kPageSize - kEntriesStart;
 
+// Entries in key order: byte-wise, a shorter key before a longer one it begins. Spelled out
+// because GCC 12 at -O3 reports a false -Wstringop-overread on the inlined vector operator<.
+bool KeyBefore(const LeafEntry& a, const LeafEntry& b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+  return order != 0 ? order < 0 : a.size() < b.size();
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> BuildLeafPage(std::uint32_t tdefPage, std::vector<LeafEntry> entries) {
-  std::sort(entries.begin(), entries.end());
+  std::sort(entries.begin(), entries.end(), KeyBefore);
   std::vector<std::uint8_t> page(kPageSize, 0);
   ByteWriter out(page);
   out.U8(0, static_cast<std::uint8_t>(PageType::IndexLeaf));
