@@ -42,6 +42,10 @@ constexpr std::array<ChannelSet, 2> kChannelSets{{
      {IDC_CH2_SLOPE, IDC_CH2_SENS, IDC_CH2_COUPLING, IDC_CH2_IMPEDANCE, IDC_CH2_ATTEN, IDC_CH2_FILTER}},
 }};
 
+// The captions of the channel area serve both channels and stay shown.
+constexpr std::array kChannelCaptions{IDC_LEVEL_CAPTION, IDC_SLOPE_CAPTION, IDC_SENS_CAPTION, IDC_COUPLING_CAPTION,
+                                      IDC_IMPEDANCE_CAPTION};
+
 ui::ControlKind KindOf(ControlType type) {
   switch (type) {
     case ControlType::FunctionButton:
@@ -83,7 +87,8 @@ FunctionControls* FunctionControls::Of(const CCounterPanelDlg& panel) {
 }
 
 void FunctionControls::CreateControls() {
-  // Everything starts hidden: the pages and the channel area show what applies.
+  // Everything but the channel captions starts hidden: the pages and the channel area
+  // show what applies.
   std::vector<ui::ControlSpec> specs;
   for (auto table : {FunctionPageControls(), ChannelControls()}) {
     for (const CatalogueControl& control : table) {
@@ -94,7 +99,9 @@ void FunctionControls::CreateControls() {
                        .y = control.position.y,
                        .width = control.position.width,
                        .height = control.position.height,
-                       .flags = ui::kHidden});
+                       .flags = std::ranges::find(kChannelCaptions, control.id) == kChannelCaptions.end()
+                                    ? ui::kHidden
+                                    : 0U});
     }
   }
   m_panel.CreateControls(specs);

@@ -101,7 +101,8 @@ TEST(FunctionControlsTest, InitialStateIsFreqOnChannelOneAtFiftyPercent) {
   EXPECT_EQ(p.panel->ItemRect(IDC_RATIO), QRect(200, 450, 90, 20));
   EXPECT_EQ(p.panel->ItemRect(res::IDC_FUNCTION_FRAME), QRect(47, 421, 532, 180));
   // Channel 1's set is shown in automatic level mode.
-  for (int id : {IDC_CH1_LEVEL_MODE, IDC_CH1_PERCENT, IDC_PERCENT_UNIT, IDC_CH1_SLOPE, IDC_CH1_FILTER}) {
+  for (int id : {IDC_CH1_LEVEL_MODE, IDC_CH1_PERCENT, IDC_PERCENT_UNIT, IDC_CH1_SLOPE, IDC_CH1_FILTER,
+                 IDC_LEVEL_CAPTION, IDC_IMPEDANCE_CAPTION}) {
     EXPECT_TRUE(p.panel->IsItemShown(id)) << id;
   }
   for (int id : {IDC_CH1_LEVEL, IDC_VOLT_UNIT, IDC_CH2_LEVEL_MODE, IDC_CH2_SLOPE, IDC_CH2_PERCENT}) {
