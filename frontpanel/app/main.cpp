@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "frontpanel/app/CCounterApp.h"
 #include "frontpanel/app/CCounterPanelDlg.h"
+#include "frontpanel/controls/FunctionControls.h"
 #include "system/Clock.h"
 #include "system/Environment.h"
 #include "ui/QtPrompter.h"
@@ -83,6 +85,9 @@ int main(int argc, char** argv) {
   sys::RealClock clock;
   sys::ProcessEnvironment environment;
   frontpanel::CCounterApp app(*library, prompter, clock, environment);
+  frontpanel::PanelSeams seams;
+  seams.initFunctionControls = &frontpanel::controls::FunctionControls::InitialisePanel;
+  app.SetSeams(std::move(seams));
   if (!screenshot.isEmpty()) return SaveScreenshot(app, screenshot);
   app.InitInstance();
   return 0;
