@@ -145,10 +145,13 @@ void UsageMap::Remove(std::uint32_t page) {
 }
 
 void UsageMap::ConvertToReference(std::uint32_t newPage, PageAllocator& allocator) {
+  if (m_record.size() < 5) {
+    throw Error(Error::Kind::Damaged, "a usage map record is too short to hold a page reference");
+  }
   std::vector<std::uint32_t> pages = Pages();
   pages.push_back(newPage);
-  std::vector<std::uint8_t> record(m_record.size(), 0);
-  record[0] = usagemap::kReference;
+  std::vector<std::uint8_t> record{usagemap::kReference};
+  record.resize(m_record.size(), 0);
   const std::size_t slots = (record.size() - 1) / 4;
   std::vector<std::vector<std::uint8_t>> bitmaps(slots);
   for (const std::uint32_t page : pages) {
