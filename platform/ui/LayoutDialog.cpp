@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ui/ItemText.h"
+#include "ui/ButtonTabStrip.h"
 #include "ui/TabControl.h"
 
 namespace ui {
@@ -111,7 +112,8 @@ QWidget* LayoutDialog::CreateItem(const ControlSpec& spec, const ControlFactory&
       return edit;
     }
     case ControlKind::Tab: {
-      auto* tab = new TabControl(m_client);
+      const bool wraps = (spec.flags & kMultiLine) != 0 && (spec.flags & kTabButtons) != 0;
+      auto* tab = wraps ? new ButtonTabStrip(m_client) : new TabControl(m_client);
       for (std::string_view item : spec.items) tab->addTab(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
       return tab;
     }

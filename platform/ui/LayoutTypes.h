@@ -26,8 +26,8 @@ inline constexpr std::uint32_t kHidden = 0x0001;       // created without the vi
 inline constexpr std::uint32_t kDisabled = 0x0002;
 inline constexpr std::uint32_t kAlignCenter = 0x0004;  // text alignment of statics and edits
 inline constexpr std::uint32_t kAlignRight = 0x0008;
-// Tab strip styles of the template. A Qt tab bar has one row: a multi-line strip whose
-// tabs do not fit scrolls instead of wrapping.
+// Tab strip styles of the template. Both together make a ui::ButtonTabStrip, whose buttons
+// wrap onto rows; a strip with tab-shaped items has one row and scrolls when they do not fit.
 inline constexpr std::uint32_t kMultiLine = 0x0010;
 inline constexpr std::uint32_t kTabButtons = 0x0020;
 inline constexpr std::uint32_t kDefaultButton = 0x0040;
