@@ -10,11 +10,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/FourSimulatedCounters.h"
 #include "frontpanel/link/InstrumentLink.h"
 #include "system/Clock.h"
 #include "system/Prompter.h"
-#include "visa/BuiltinLibrary.h"
-#include "visa/Configuration.h"
 
 namespace {
 
@@ -40,16 +39,8 @@ class FailingPrompter final : public sys::Prompter {
   }
 };
 
-std::unique_ptr<visa::Library> FourCounters(sys::Clock& clock) {
-  visa::LibraryConfiguration configuration;
-  configuration.simulatedResources = {"USB0::0x1FBB::0x0F0A::Q385000001::INSTR",
-                                      "USB0::0x1FBB::0x0F0A::Q385000002::INSTR",
-                                      "GPIB0::5::INSTR", "GPIB0::6::INSTR"};
-  return std::make_unique<visa::BuiltinLibrary>(visa::MakeBackends(configuration, clock));
-}
-
 void Discover(benchmark::State& state, sys::Clock& clock) {
-  const std::unique_ptr<visa::Library> library = FourCounters(clock);
+  const std::unique_ptr<visa::Library> library = benchsupport::FourSimulatedCounters(clock);
   FailingPrompter prompter;
   NullListView list;
   for (auto _ : state) {

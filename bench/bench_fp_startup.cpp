@@ -17,14 +17,13 @@
 #include <memory>
 #include <unistd.h>
 
+#include "bench/FourSimulatedCounters.h"
 #include "frontpanel/app/CCounterApp.h"
 #include "frontpanel/app/CCounterPanelDlg.h"
 #include "frontpanel/controls/FunctionControls.h"
 #include "system/Clock.h"
 #include "system/Environment.h"
 #include "system/Prompter.h"
-#include "visa/BuiltinLibrary.h"
-#include "visa/Configuration.h"
 
 namespace {
 
@@ -45,14 +44,6 @@ class AnsweringPrompter final : public sys::Prompter {
   }
 };
 
-std::unique_ptr<visa::Library> FourCounters(sys::Clock& clock) {
-  visa::LibraryConfiguration configuration;
-  configuration.simulatedResources = {"USB0::0x1FBB::0x0F0A::Q385000001::INSTR",
-                                      "USB0::0x1FBB::0x0F0A::Q385000002::INSTR",
-                                      "GPIB0::5::INSTR", "GPIB0::6::INSTR"};
-  return std::make_unique<visa::BuiltinLibrary>(visa::MakeBackends(configuration, clock));
-}
-
 long ResidentKilobytes() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0;
@@ -63,7 +54,7 @@ long ResidentKilobytes() {
 
 void StartPanel(benchmark::State& state, sys::Clock& clock) {
   Application();
-  const std::unique_ptr<visa::Library> library = FourCounters(clock);
+  const std::unique_ptr<visa::Library> library = benchsupport::FourSimulatedCounters(clock);
   AnsweringPrompter prompter;
   sys::ProcessEnvironment environment;
   frontpanel::PanelSeams seams;
