@@ -118,6 +118,7 @@ bool CCounterPanelDlg::OnInitDialog() {
   m_maxPoints = 101;
   SetDlgItemText(IDC_DOTS_END, std::to_string(100));
   m_traceColor = 0xFF0000;
+  RunSeam(m_seams.initAcquisition);
   return true;
 }
 

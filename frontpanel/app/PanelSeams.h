@@ -29,6 +29,8 @@ struct PanelSeams {
   std::function<void(CCounterPanelDlg&)> about;
   // Record-settings defaults (initialisation step 16).
   std::function<void(CCounterPanelDlg&)> initRecordSettings;
+  // The run object: trend span and the Read Speed and Dots handlers (last step).
+  std::function<void(CCounterPanelDlg&)> initAcquisition;
   // Where discovery hands its results: the console's device table and the record
   // settings' instrument count.
   ConsoleDeviceTable* consoleTable = nullptr;
