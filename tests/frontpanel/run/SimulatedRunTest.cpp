@@ -43,7 +43,6 @@ std::vector<std::unique_ptr<visa::Backend>> OneSimulatedCounter(sys::Clock& cloc
 class SimulatedRunTest : public ::testing::Test {
  protected:
   SimulatedRunTest() {
-    testsupport::QtApplication();
     m_folder.AddLanguageFile();
     m_environment.variables["Q3850C_WINDOWS_DIR"] = m_folder.Path().string();
     m_environment.variables["LANG"] = "en_US.UTF-8";
@@ -72,6 +71,8 @@ class SimulatedRunTest : public ::testing::Test {
     m_panel.OnCommand(ID_TOOLBAR_STOP);
   }
 
+  // The panel below is a widget: the application comes first.
+  const bool m_qt = (testsupport::QtApplication(), true);
   sys::ManualClock m_clock;
   visa::SimBackend* m_sim = nullptr;
   visa::BuiltinLibrary m_library{OneSimulatedCounter(m_clock, m_sim)};
