@@ -17,6 +17,7 @@
 
 #include "frontpanel/app/CCounterApp.h"
 #include "frontpanel/app/CCounterPanelDlg.h"
+#include "frontpanel/console/CCommandControlDlg.h"
 #include "frontpanel/controls/FunctionControls.h"
 #include "frontpanel/res/Resource.h"
 #include "frontpanel/run/Measurement.h"
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
   frontpanel::CCounterApp app(*library, prompter, clock, environment);
   frontpanel::PanelSeams seams;
   seams.initFunctionControls = &frontpanel::controls::FunctionControls::InitialisePanel;
+  // The console outlives the panel, so its device table and last texts last between openings.
+  frontpanel::console::CCommandControlDlg console(*library);
+  seams.consoleTable = &console.Table();
+  seams.commandControl = [&console](frontpanel::CCounterPanelDlg& panel) { console.DoModal(&panel); };
   seams.initAcquisition = &frontpanel::run::Measurement::AttachTo;
   seams.startRun = &frontpanel::run::Measurement::StartRun;
   seams.stopRun = &frontpanel::run::Measurement::StopRun;
