@@ -120,9 +120,8 @@ TEST_F(CommandConsoleTest, GpibReadsWholeAnswersAndFailsOnlyWithoutAByte) {
     EXPECT_EQ(m_console.m_readAnswer, c.shown) << c.name;
 
     // One whole read, after the time-out is set on the session.
-    const std::vector<visa::testing::Call> calls = m_fake.Calls();
     ASSERT_EQ(CallCount("viRead"), reads + 1) << c.name;
-    const visa::testing::Call& read = calls.back().function == "viRead" ? calls.back() : calls[calls.size() - 2];
+    const visa::testing::Call read = m_fake.CallsTo("viRead").back();
     EXPECT_EQ(read.count, 0xFFFFFu) << c.name;
     EXPECT_EQ(read.object, m_gpib) << c.name;
     EXPECT_EQ(m_fake.AttributeOf(m_gpib, VI_ATTR_TMO_VALUE), ViAttrState{15000}) << c.name;

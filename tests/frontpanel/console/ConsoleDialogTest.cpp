@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontpanel/app/CCounterPanelDlg.h"
