@@ -1,6 +1,7 @@
 #include "frontpanel/app/CCounterApp.h"
 
 #include "frontpanel/app/CCounterPanelDlg.h"
+#include "frontpanel/app/Globals.h"
 #include "system/FileSystem.h"
 #include "system/SpecialFolders.h"
 
@@ -18,6 +19,7 @@ std::filesystem::path CCounterApp::ProfilePath() const { return sys::NativePath(
 
 bool CCounterApp::InitInstance() {
   m_profileName = sys::GetWindowsDirectory(m_environment) + "\\CTR_TOOL.ini";
+  g_profilePath = ProfilePath();
   CCounterPanelDlg panel(m_library, m_prompter, m_clock, m_environment, m_seams);
   m_runPanel(panel);
   return false;

@@ -6,6 +6,7 @@ namespace frontpanel {
 
 std::string g_strAppTitle;
 std::string g_strLanguage;
+std::filesystem::path g_profilePath;
 
 std::string LanguageFromLcid(std::uint32_t lcid) {
   if (lcid == sys::kLcidChineseTraditional) return kLanguageTraditional;

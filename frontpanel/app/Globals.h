@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace frontpanel {
@@ -10,6 +11,9 @@ namespace frontpanel {
 extern std::string g_strAppTitle;
 // The current language, also the section the captions are read from.
 extern std::string g_strLanguage;
+// The application's profile file (CTR_TOOL.ini in the Windows directory) as a native
+// path: set by CCounterApp::InitInstance, read by every caption lookup; empty before.
+extern std::filesystem::path g_profilePath;
 
 inline constexpr const char* kLanguageEnglish = "English(U.S)";
 inline constexpr const char* kLanguageTraditional = "Chinese(Traditional)";

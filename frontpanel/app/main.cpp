@@ -19,6 +19,7 @@
 #include "frontpanel/app/CCounterPanelDlg.h"
 #include "frontpanel/console/CCommandControlDlg.h"
 #include "frontpanel/controls/FunctionControls.h"
+#include "frontpanel/language/LanguageSeams.h"
 #include "frontpanel/res/Resource.h"
 #include "frontpanel/run/Measurement.h"
 #include "system/Clock.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
   seams.initAcquisition = &frontpanel::run::Measurement::AttachTo;
   seams.startRun = &frontpanel::run::Measurement::StartRun;
   seams.stopRun = &frontpanel::run::Measurement::StopRun;
+  frontpanel::language::SetLanguageSeams(seams);
   app.SetSeams(std::move(seams));
   if (!screenshot.isEmpty()) return SaveScreenshot(app, screenshot, runSeconds);
   app.InitInstance();
