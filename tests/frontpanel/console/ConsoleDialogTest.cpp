@@ -211,28 +211,64 @@ TEST(ConsoleLayoutTest, TheHistoryListLiesUnderTheSendBoxWithOnlyItsButtonShowin
               right->parentWidget() == f.dialog.GetDlgItem(IDC_HISTORY_LIST));
 }
 
-TEST(ConsolePanelTest, ThePanelsCommandOpensTheConsoleOnItsCounters) {
+// The panel wired as the program wires it: the console is opened by the panel's command
+// and its table is the one discovery fills.
+struct WiredPanel {
+  WiredPanel() {
+    PanelSeams seams;
+    seams.consoleTable = &console.Table();
+    seams.commandControl = [this](CCounterPanelDlg& owner) { console.DoModal(&owner); };
+    panel = &fixture.MakeInitialised(std::move(seams));
+  }
+  // The panel goes first: its end writes to the console's table, as in the program.
+  ~WiredPanel() { fixture.panel.reset(); }
+
+  // Opens the console with the panel's command; returns the device list it showed.
+  std::vector<std::string> OpenConsole() {
+    std::vector<std::string> listed;
+    QTimer::singleShot(0, &console, [&] {
+      for (int i = 0; i < console.GetCount(IDC_CONSOLE_DEVICES); ++i) {
+        listed.push_back(console.GetItemText(IDC_CONSOLE_DEVICES, i));
+      }
+      QTest::keyClick(&console, Qt::Key_Escape);
+    });
+    panel->OnCommand(res::ID_COMMAND_CONTROL);
+    return listed;
+  }
+
   frontpanel::testing::PanelFixture fixture;
-  CCommandControlDlg console(fixture.fake);
-  PanelSeams seams;
-  seams.consoleTable = &console.Table();
-  seams.commandControl = [&console](CCounterPanelDlg& panel) { console.DoModal(&panel); };
-  CCounterPanelDlg& panel = fixture.MakeInitialised(std::move(seams));
+  CCommandControlDlg console{fixture.fake};
+  CCounterPanelDlg* panel = nullptr;
+};
 
-  std::vector<std::string> listed;
-  QTimer::singleShot(0, &console, [&] {
-    for (int i = 0; i < console.GetCount(IDC_CONSOLE_DEVICES); ++i) listed.push_back(console.GetItemText(IDC_CONSOLE_DEVICES, i));
-    QTest::keyClick(&console, Qt::Key_Escape);
-  });
-  panel.OnCommand(res::ID_COMMAND_CONTROL);
+TEST(ConsolePanelTest, ThePanelsCommandOpensTheConsoleOnItsCounters) {
+  WiredPanel wired;
+  CCommandControlDlg& console = wired.console;
 
-  EXPECT_EQ(listed, (std::vector<std::string>{testing::kGpibLabel, testing::kUsbLabel}));
+  EXPECT_EQ(wired.OpenConsole(), (std::vector<std::string>{testing::kGpibLabel, testing::kUsbLabel}));
   EXPECT_FALSE(console.isVisible());
   EXPECT_EQ(console.parentWidget(), nullptr);
 
   // The panel's end hands the counters back and leaves the console without sessions.
-  fixture.panel.reset();
+  wired.fixture.panel.reset();
   for (const ViSession session : console.Table().m_rowSessions) EXPECT_EQ(session, kNoSession);
+}
+
+TEST(ConsolePanelTest, RefreshEmptiesTheRowsItNoLongerFills) {
+  WiredPanel wired;
+  CCommandControlDlg& console = wired.console;
+  ASSERT_EQ(console.Table().m_rowCount, 2);
+
+  // Only the USB counter is found now: the second row is emptied.
+  wired.fixture.fake.ExpectFind("GPIB[0-9]*::?*INSTR", {});
+  wired.fixture.fake.OnRead(wired.fixture.fake.SessionFor(frontpanel::testing::kUsbCounter),
+                            "ZORVELIN,Q3850C,Q3850000001,1.00\n");
+  wired.panel->OnCommand(res::ID_REFRESH);
+  EXPECT_EQ(console.Table().m_rowCount, 1);
+  EXPECT_EQ(console.Table().m_rowKinds[0], static_cast<std::int16_t>(InterfaceKind::Usb));
+  EXPECT_EQ(console.Table().m_rowKinds[1], -1);
+  EXPECT_EQ(wired.OpenConsole(), std::vector<std::string>{testing::kUsbLabel});
+  EXPECT_EQ(console.Console().m_session, wired.fixture.fake.SessionFor(frontpanel::testing::kUsbCounter));
 }
 
 }  // namespace
