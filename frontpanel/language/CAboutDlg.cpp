@@ -29,13 +29,16 @@ constexpr int kIconSize = 32;
 // The list shows short names; its index maps to the language as in LanguageOfItem.
 constexpr std::array<std::string_view, 3> kLanguageItems{"English(U.S)", "Chinese(T.C)", "Chinese(S.C)"};
 
-constexpr std::array<ControlSpec, 8> kLayout{{
+// The address is wider than the 70 units a template of this box would give it, so that
+// the whole address shows on one line; the frame draws the tab control's page.
+constexpr std::array<ControlSpec, 9> kLayout{{
+    {ControlKind::GroupBox, ui::kNoId, "", 7, 18, 184, 94},
     {ControlKind::Tab, CAboutDlg::IDC_ABOUT_TAB, "", 7, 7, 184, 105},
     {ControlKind::Picture, CAboutDlg::IDC_ICON, "", 16, 30, 0, 0, 0, {}, res::IDR_MAINFRAME},
     {ControlKind::Custom, CAboutDlg::IDC_TITLE, "ZORVELIN Q3850C_AP", 39, 33, 126, 11, 0, {}, kStyledLabelClass},
     {ControlKind::Static, CAboutDlg::IDC_VERSION, "Version 1.1", 79, 51, 61, 11},
-    {ControlKind::Static, CAboutDlg::IDC_NOTICE, "Free software for the Q3850C counter", 52, 68, 119, 13},
-    {ControlKind::Static, CAboutDlg::IDC_WEB_ADDRESS, kProjectWebAddress, 67, 85, 70, 13},
+    {ControlKind::Static, CAboutDlg::IDC_NOTICE, "Free software for the Q3850C counter", 52, 68, 119, 13, ui::kAlignCenter},
+    {ControlKind::Static, CAboutDlg::IDC_WEB_ADDRESS, kProjectWebAddress, 52, 85, 119, 13, ui::kAlignCenter},
     {ControlKind::ComboDropList, CAboutDlg::IDC_LANGUAGE_LIST, "", 21, 44, 69, 56, ui::kHidden, kLanguageItems},
     {ControlKind::Button, CAboutDlg::IDOK, "OK", 158, 116, 33, 12, ui::kDefaultButton},
 }};
