@@ -41,8 +41,8 @@ CCommandControlDlg::CCommandControlDlg(visa::Library& library, QWidget* parent)
     : ui::LayoutDialog(ConsoleFont(), kConsoleWidthDlu, kConsoleHeightDlu, parent), m_console(library) {
   CreateControls(ConsoleLayout(), ui::ControlFactory{.custom = &MakeConsoleItem, .bitmap = {}});
   // The send box covers the history list but for the list's drop button, which the send
-  // box is 10 units too short to hide. Its frame is made the send box's height, so nothing
-  // of it shows above or below the send box.
+  // box is 10 units too short to hide. The list's closed box is given the send box's
+  // height, so none of its frame shows above or below the send box.
   QWidget* history = GetDlgItem(IDC_HISTORY_LIST);
   QWidget* sendBox = GetDlgItem(IDC_SEND_TEXT);
   history->stackUnder(sendBox);
