@@ -161,7 +161,7 @@ constexpr std::array<CatalogueControl, 25> kChannelArea{{
     {IDC_CH2_FILTER, T::CheckBox, kFilter, {}, -1, false, {424, kRow[5], 72, 10}},
 }};
 
-// The statistics page has no text key of its own.
+// The statistics page's label takes the key after the other pages' labels.
 constexpr std::array<UiString, kPageCount> kTabLabels{{{561, "Freq && Ratio"},
                                                        {562, "Time && Period"},
                                                        {563, "Volt Peak"},
@@ -170,7 +170,7 @@ constexpr std::array<UiString, kPageCount> kTabLabels{{{561, "Freq && Ratio"},
                                                        {566, "Gate && Ext"},
                                                        {567, "Limit Modes"},
                                                        {568, "Scale && Offset"},
-                                                       {0, "Statistics"}}};
+                                                       {569, "Statistics"}}};
 
 constexpr std::array<std::string_view, kPageCount> kInitialTabLabels{
     "Freq && Ratio", "Time && Period",  "Volt Peak", "Other Meas", "Utility",
