@@ -5,11 +5,14 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "frontpanel/app/CCounterPanelDlg.h"
+#include "frontpanel/app/Globals.h"
 #include "frontpanel/res/Resource.h"
 #include "tests/frontpanel/app/PanelTestSupport.h"
 #include "tests/frontpanel/console/ConsoleTestSupport.h"
@@ -53,6 +56,24 @@ TEST(ConsoleOpeningTest, WithoutCountersOnlyExitWorks) {
   QTimer::singleShot(0, &f.dialog, [&f] { f.Click(IDC_EXIT); });
   EXPECT_EQ(f.dialog.DoModal(), QDialog::Rejected);
   EXPECT_TRUE(f.fake.CallsTo("viWrite").empty());
+}
+
+TEST(ConsoleOpeningTest, TextsComeFromTheLanguageFileInTheCurrentLanguage) {
+  const char* root = std::getenv("Q3850C_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const std::filesystem::path shipped = std::filesystem::path(root) / "data" / "CTR_TOOL.ini";
+  const std::filesystem::path oldProfile = std::exchange(g_profilePath, shipped);
+  const std::string oldLanguage = std::exchange(g_strLanguage, "Chinese(Traditional)");
+  ConsoleFixture f(false);
+  g_profilePath = oldProfile;
+  g_strLanguage = oldLanguage;
+
+  EXPECT_EQ(f.dialog.windowTitle().toStdString(), "指令控制");
+  EXPECT_EQ(f.dialog.GetDlgItemText(IDC_CONSOLE_DEVICES), "未連接任何裝置");
+  const std::vector<std::pair<int, std::string>> captions{
+      {IDC_SEND_CAPTION, "傳送字串："}, {IDC_RECEIVED_CAPTION, "接收字串："}, {IDC_QUERY, "查詢"},
+      {IDC_WRITE, "寫入"},             {IDC_READ, "讀取"},                {IDC_EXIT, "離開"}};
+  for (const auto& [id, caption] : captions) EXPECT_EQ(f.dialog.GetDlgItemText(id), caption) << id;
 }
 
 TEST(ConsoleQueryTest, QuerySendsTheTextWithALineFeedAndShowsTheAnswer) {
