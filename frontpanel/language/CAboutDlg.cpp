@@ -10,6 +10,7 @@
 #include "frontpanel/app/Globals.h"
 #include "frontpanel/controls/UiText.h"
 #include "frontpanel/res/Bitmaps.h"
+#include "frontpanel/res/PanelLayout.h"
 #include "frontpanel/res/Resource.h"
 #include "system/ShellOpen.h"
 #include "ui/TabControl.h"
@@ -23,7 +24,6 @@ using ui::ControlSpec;
 
 constexpr int kWidthDlu = 198;
 constexpr int kHeightDlu = 133;
-constexpr int kStyledLabelClass = 1;
 constexpr int kIconSize = 32;
 
 // The list shows short names; its index maps to the language as in LanguageOfItem.
@@ -35,7 +35,7 @@ constexpr std::array<ControlSpec, 9> kLayout{{
     {ControlKind::GroupBox, ui::kNoId, "", 7, 18, 184, 94},
     {ControlKind::Tab, CAboutDlg::IDC_ABOUT_TAB, "", 7, 7, 184, 105},
     {ControlKind::Picture, CAboutDlg::IDC_ICON, "", 16, 30, 0, 0, 0, {}, res::IDR_MAINFRAME},
-    {ControlKind::Custom, CAboutDlg::IDC_TITLE, "ZORVELIN Q3850C_AP", 39, 33, 126, 11, 0, {}, kStyledLabelClass},
+    {ControlKind::Custom, CAboutDlg::IDC_TITLE, "ZORVELIN Q3850C_AP", 39, 33, 126, 11, 0, {}, res::kStyledLabelClass},
     {ControlKind::Static, CAboutDlg::IDC_VERSION, "Version 1.1", 79, 51, 61, 11},
     {ControlKind::Static, CAboutDlg::IDC_NOTICE, "Free software for the Q3850C counter", 52, 68, 119, 13, ui::kAlignCenter},
     {ControlKind::Static, CAboutDlg::IDC_WEB_ADDRESS, kProjectWebAddress, 52, 85, 119, 13, ui::kAlignCenter},
@@ -48,7 +48,7 @@ constexpr std::array kAboutItems{CAboutDlg::IDC_ICON, CAboutDlg::IDC_TITLE, CAbo
                                  CAboutDlg::IDC_NOTICE, CAboutDlg::IDC_WEB_ADDRESS};
 
 QWidget* MakeCustomItem(const ControlSpec& spec, QWidget* parent) {
-  if (spec.resource != kStyledLabelClass) return nullptr;
+  if (spec.resource != res::kStyledLabelClass) return nullptr;
   auto* label = new CStyledLabel(parent);
   label->setText(QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size())));
   return label;

@@ -11,6 +11,7 @@
 #include "frontpanel/app/CChannelTabCtrl.h"
 #include "frontpanel/controls/ControlIds.h"
 #include "frontpanel/language/ApplyLanguage.h"
+#include "frontpanel/language/CAboutDlg.h"
 
 namespace frontpanel::language {
 namespace {
@@ -67,6 +68,12 @@ TEST(ApplyLanguageTest, OneKeyInTheSectionChangesOnlyItsText) {
   auto expected = PanelTextsShown(*english.panel);
   expected["menu 4.0"] = "關於本程式";
   EXPECT_EQ(PanelTextsShown(*traditional.panel), expected);
+  // The About box's first tab has a key of its own.
+  CAboutDlg about(traditional.panel);
+  about.OnInitDialog();
+  about.show();
+  EXPECT_EQ(testing::Text(about.Item<ui::TabControl>(CAboutDlg::IDC_ABOUT_TAB)->tabText(0)), "About");
+  EXPECT_EQ(about.GetDlgItemText(CAboutDlg::IDOK), "OK");
 }
 
 TEST(ApplyLanguageTest, RelabellingKeepsSelectionsGrayedCommandsAndDisabledTabs) {
