@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,15 +122,20 @@ TEST(AboutBoxTest, APressOnTheWebAddressOpensTheProjectPage) {
   EXPECT_EQ(opened, std::vector<std::string>{std::string(kProjectWebAddress)});
 }
 
-// Acts on the About box once its modal loop runs; a second timer closes whatever modal
-// window is still open, so a box that never appears cannot hang the test.
-void WhenTheBoxIsOpen(std::function<void(CAboutDlg&)> act) {
+// Acts on the About box once its modal loop runs. The returned guard closes whatever
+// modal window is still open after 5 s, so a box that never appears cannot hang the test;
+// it goes with the caller's scope, so it never reaches a later test's window.
+[[nodiscard]] std::unique_ptr<QTimer> WhenTheBoxIsOpen(std::function<void(CAboutDlg&)> act) {
   QTimer::singleShot(0, [act = std::move(act)] {
     if (auto* box = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) act(*box);
   });
-  QTimer::singleShot(5000, [] {
+  auto guard = std::make_unique<QTimer>();
+  guard->setSingleShot(true);
+  QObject::connect(guard.get(), &QTimer::timeout, [] {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   });
+  guard->start(5000);
+  return guard;
 }
 
 void ChooseAndPressOk(CAboutDlg& box, int item) {
@@ -144,7 +150,7 @@ TEST(AboutBoxTest, OkFromTheHelpMenuRelabelsThePanelAndCancelChangesNothing) {
   LanguagePanel p(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
   ASSERT_EQ(HelpMenu(*p.panel), "Help");
 
-  WhenTheBoxIsOpen([](CAboutDlg& box) {
+  auto guard = WhenTheBoxIsOpen([](CAboutDlg& box) {
     box.SelectItem(CAboutDlg::IDC_LANGUAGE_LIST, 2);
     box.reject();
   });
@@ -152,13 +158,13 @@ TEST(AboutBoxTest, OkFromTheHelpMenuRelabelsThePanelAndCancelChangesNothing) {
   EXPECT_EQ(g_strLanguage, kLanguageEnglish);
   EXPECT_EQ(HelpMenu(*p.panel), "Help");
 
-  WhenTheBoxIsOpen([](CAboutDlg& box) { ChooseAndPressOk(box, 2); });
+  guard = WhenTheBoxIsOpen([](CAboutDlg& box) { ChooseAndPressOk(box, 2); });
   p.panel->OnCommand(res::ID_HELP_ABOUT);
   EXPECT_EQ(g_strLanguage, kLanguageSimplified);
   EXPECT_EQ(HelpMenu(*p.panel), "帮助");
   EXPECT_EQ(p.panel->GetDlgItemText(res::IDC_DEVICES_CAPTION), "设备与接口");
 
-  WhenTheBoxIsOpen([](CAboutDlg& box) { ChooseAndPressOk(box, 1); });
+  guard = WhenTheBoxIsOpen([](CAboutDlg& box) { ChooseAndPressOk(box, 1); });
   p.panel->OnCommand(res::ID_TOOLBAR_ABOUT);
   EXPECT_EQ(HelpMenu(*p.panel), "說明");
 }
@@ -167,7 +173,7 @@ TEST(AboutBoxTest, FromTheSystemMenuTheLanguageChangesButThePanelKeepsItsTexts) 
   std::ifstream in(testing::ShippedLanguageFile(), std::ios::binary);
   LanguagePanel p(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 
-  WhenTheBoxIsOpen([](CAboutDlg& box) { ChooseAndPressOk(box, 1); });
+  auto guard = WhenTheBoxIsOpen([](CAboutDlg& box) { ChooseAndPressOk(box, 1); });
   p.panel->OnSysCommand(res::IDM_ABOUTBOX);
   EXPECT_EQ(g_strLanguage, kLanguageTraditional);
   EXPECT_EQ(HelpMenu(*p.panel), "Help");
@@ -175,7 +181,7 @@ TEST(AboutBoxTest, FromTheSystemMenuTheLanguageChangesButThePanelKeepsItsTexts) 
   // The next box, in the new language, closed from the tool bar with Esc: the panel
   // follows the language now.
   std::string okText;
-  WhenTheBoxIsOpen([&okText](CAboutDlg& box) {
+  guard = WhenTheBoxIsOpen([&okText](CAboutDlg& box) {
     okText = box.GetDlgItemText(CAboutDlg::IDOK);
     box.reject();
   });
