@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench/FourSimulatedCounters.h"
+#include "bench/SimulatedCounters.h"
 #include "frontpanel/link/InstrumentLink.h"
 #include "system/Clock.h"
 #include "system/Prompter.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "bench/FourSimulatedCounters.h"
+#include "bench/PanelBenchSupport.h"
 #include "frontpanel/app/CCounterPanelDlg.h"
 #include "frontpanel/app/Globals.h"
 #include "frontpanel/controls/FunctionControls.h"
@@ -22,32 +22,16 @@
 
 namespace {
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "bench_fp_language";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication application(argc, argv);
-  return application;
-}
-
-class AnsweringPrompter final : public sys::Prompter {
- public:
-  sys::Answer Ask(const sys::Prompt& prompt) override {
-    return sys::ButtonsOf(prompt.buttons).at(static_cast<std::size_t>(prompt.defaultButton));
-  }
-};
-
 std::filesystem::path ShippedFile() {
   const char* root = std::getenv("Q3850C_SOURCE_DIR");
   return std::filesystem::path(root != nullptr ? root : ".") / "data" / "CTR_TOOL.ini";
 }
 
 void BM_ApplyLanguage(benchmark::State& state) {
-  Application();
+  benchsupport::OffscreenApplication();
   sys::ManualClock clock;
   const std::unique_ptr<visa::Library> library = benchsupport::FourSimulatedCounters(clock);
-  AnsweringPrompter prompter;
+  benchsupport::AnsweringPrompter prompter;
   sys::ProcessEnvironment environment;
   frontpanel::PanelSeams seams;
   seams.initFunctionControls = &frontpanel::controls::FunctionControls::InitialisePanel;

@@ -9,7 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <array>
 #include <charconv>
@@ -17,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/FourSimulatedCounters.h"
+#include "bench/PanelBenchSupport.h"
 #include "frontpanel/app/CCounterPanelDlg.h"
 #include "frontpanel/controls/FunctionControls.h"
 #include "frontpanel/measure/EngFormat.h"
@@ -33,26 +34,6 @@ namespace {
 
 using frontpanel::CCounterPanelDlg;
 using frontpanel::run::Measurement;
-
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "bench_fp_run";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication application(argc, argv);
-  return application;
-}
-
-// The missing language file is reported at start; any message after that is a failure
-// the benchmark reports.
-class CountingPrompter final : public sys::Prompter {
- public:
-  sys::Answer Ask(const sys::Prompt& prompt) override {
-    ++count;
-    return sys::ButtonsOf(prompt.buttons).at(static_cast<std::size_t>(prompt.defaultButton));
-  }
-  int count = 0;
-};
 
 // Timer 1 held still: the benchmark calls the tick itself.
 class HeldTicks final : public frontpanel::run::TickSource {
@@ -96,7 +77,7 @@ struct RunningPanel {
   }
 
   std::unique_ptr<visa::Library> library;
-  CountingPrompter prompter;
+  benchsupport::AnsweringPrompter prompter;
   sys::ProcessEnvironment environment;
   CCounterPanelDlg panel;
   Measurement* run = nullptr;
@@ -107,7 +88,7 @@ struct RunningPanel {
 constexpr int kDotsItems[] = {1, 5};
 
 void BM_TickWhole(benchmark::State& state) {
-  Application();
+  benchsupport::OffscreenApplication();
   sys::ManualClock clock;
   RunningPanel running(clock, static_cast<int>(state.range(0)));
   for (auto _ : state) running.run->OnTimer();
@@ -116,7 +97,7 @@ void BM_TickWhole(benchmark::State& state) {
 }
 
 void BM_TickIo(benchmark::State& state) {
-  Application();
+  benchsupport::OffscreenApplication();
   sys::ManualClock clock;
   RunningPanel running(clock, 1);
   std::size_t bytes = 0;
@@ -145,14 +126,14 @@ void BM_TickFormatting(benchmark::State& state) {
 }
 
 void BM_TickShowReading(benchmark::State& state) {
-  Application();
+  benchsupport::OffscreenApplication();
   sys::ManualClock clock;
   RunningPanel running(clock, 1);
   for (auto _ : state) running.run->ShowCurrentReading("+1.00000000012E+07\n");
 }
 
 void BM_TickDrawTrend(benchmark::State& state) {
-  Application();
+  benchsupport::OffscreenApplication();
   sys::ManualClock clock;
   RunningPanel running(clock, static_cast<int>(state.range(0)));
   // A full buffer first, so every drawing draws the whole line.
@@ -162,14 +143,15 @@ void BM_TickDrawTrend(benchmark::State& state) {
 }
 
 void BM_TicksPerSecondRealClock(benchmark::State& state) {
-  QApplication& application = Application();
+  benchsupport::OffscreenApplication();
   sys::RealClock clock;
   RunningPanel running(clock, 1, true);
   for (auto _ : state) {
     const int before = running.panel.m_readingCount;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < 2000) application.processEvents(QEventLoop::AllEvents, 50);
+    // Two seconds of the panel's own event loop, so the CPU column is what a run costs.
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
     state.counters["ticks/s"] = (running.panel.m_readingCount - before) / 2.0;
   }
   if (running.Failed()) state.SkipWithError("the run stopped or reported a failure");

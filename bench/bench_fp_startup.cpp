@@ -17,7 +17,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "bench/FourSimulatedCounters.h"
+#include "bench/PanelBenchSupport.h"
 #include "frontpanel/app/CCounterApp.h"
 #include "frontpanel/app/CCounterPanelDlg.h"
 #include "frontpanel/controls/FunctionControls.h"
@@ -26,23 +26,6 @@
 #include "system/Prompter.h"
 
 namespace {
-
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "bench_fp_startup";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication application(argc, argv);
-  return application;
-}
-
-// The missing language file is reported at every start here; it is answered at once.
-class AnsweringPrompter final : public sys::Prompter {
- public:
-  sys::Answer Ask(const sys::Prompt& prompt) override {
-    return sys::ButtonsOf(prompt.buttons).at(static_cast<std::size_t>(prompt.defaultButton));
-  }
-};
 
 long ResidentKilobytes() {
   std::ifstream statm("/proc/self/statm");
@@ -53,9 +36,9 @@ long ResidentKilobytes() {
 }
 
 void StartPanel(benchmark::State& state, sys::Clock& clock) {
-  Application();
+  benchsupport::OffscreenApplication();
   const std::unique_ptr<visa::Library> library = benchsupport::FourSimulatedCounters(clock);
-  AnsweringPrompter prompter;
+  benchsupport::AnsweringPrompter prompter;
   sys::ProcessEnvironment environment;
   frontpanel::PanelSeams seams;
   seams.initFunctionControls = &frontpanel::controls::FunctionControls::InitialisePanel;
