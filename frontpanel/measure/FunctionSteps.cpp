@@ -79,6 +79,42 @@ void ClearUnsupportedOptions(SetupWriter& writer) {
   writer.Result().statsOn = false;
 }
 
+// How an externally started measurement ends, as the stop drop list chooses it.
+enum class ExternalStop { Immediate, Positive, Negative, Timer };
+
+// External arming of the frequency or the totalize subsystem: start on the chosen slope,
+// stop as the item of `stopCombo` says (an item past `stops` adds no stop command).
+template <std::size_t N>
+void AddExternalArming(SetupWriter& writer, const std::string& subsystem, int stopCombo,
+                       const std::array<ExternalStop, N>& stops) {
+  const std::string arm = subsystem + ":ARM:";
+  writer.Send(arm + "STARt:SOURce EXTernal");
+  writer.Send(arm + (writer.Item(ids::IDC_START_SLOPE) == 0 ? "STARt:SLOPe POSitive" : "STARt:SLOPe NEGative"));
+  const int item = writer.Item(stopCombo);
+  if (item < 0 || static_cast<std::size_t>(item) >= N) return;
+  switch (stops[static_cast<std::size_t>(item)]) {
+    case ExternalStop::Immediate:
+      writer.Send(arm + "STOP:SOURce IMM");
+      break;
+    case ExternalStop::Positive:
+      writer.Send(arm + "STOP:SOURce EXTernal");
+      writer.Send(arm + "STOP:SLOPe POSitive");
+      break;
+    case ExternalStop::Negative:
+      writer.Send(arm + "STOP:SOURce EXTernal");
+      writer.Send(arm + "STOP:SLOPe NEGative");
+      break;
+    case ExternalStop::Timer: {
+      // The stop time doubles as the gate time the panel shows.
+      const std::string stopTime = CorrectedTime(writer, ids::IDC_STOP_TIME);
+      writer.Send(arm + "STOP:SOURce TIMer");
+      writer.Send(arm + "STOP:TIMer " + stopTime + "S");
+      writer.SetText(ids::IDC_GATE_TIME, stopTime);
+      break;
+    }
+  }
+}
+
 void AddFrequencyGate(SetupWriter& writer) {
   switch (writer.Item(ids::IDC_GATE)) {
     case 0: {
@@ -89,33 +125,12 @@ void AddFrequencyGate(SetupWriter& writer) {
       writer.SetText(ids::IDC_STOP_TIME, gateTime);
       break;
     }
-    case 1:
-      writer.Send("FREQuency:ARM:STARt:SOURce EXTernal");
-      writer.Send(writer.Item(ids::IDC_START_SLOPE) == 0 ? "FREQuency:ARM:STARt:SLOPe POSitive"
-                                                         : "FREQuency:ARM:STARt:SLOPe NEGative");
-      switch (writer.Item(ids::IDC_STOP_SOURCE)) {
-        case 0:
-          writer.Send("FREQuency:ARM:STOP:SOURce IMM");
-          break;
-        case 1:
-          writer.Send("FREQuency:ARM:STOP:SOURce EXTernal");
-          writer.Send("FREQuency:ARM:STOP:SLOPe POSitive");
-          break;
-        case 2:
-          writer.Send("FREQuency:ARM:STOP:SOURce EXTernal");
-          writer.Send("FREQuency:ARM:STOP:SLOPe NEGative");
-          break;
-        case 3: {
-          const std::string stopTime = CorrectedTime(writer, ids::IDC_STOP_TIME);
-          writer.Send("FREQuency:ARM:STOP:SOURce TIMer");
-          writer.Send("FREQuency:ARM:STOP:TIMer " + stopTime + "S");
-          writer.SetText(ids::IDC_GATE_TIME, stopTime);
-          break;
-        }
-        default:
-          break;
-      }
+    case 1: {
+      constexpr std::array<ExternalStop, 4> kStops{ExternalStop::Immediate, ExternalStop::Positive,
+                                                   ExternalStop::Negative, ExternalStop::Timer};
+      AddExternalArming(writer, "FREQuency", ids::IDC_STOP_SOURCE, kStops);
       break;
+    }
     case 2:
       writer.Send("FREQuency:ARM:STARt:SOURce IMM");
       writer.Send("FREQuency:ARM:STOP:SOURce IMM");
@@ -154,30 +169,12 @@ void AddTotalGate(SetupWriter& writer) {
     case 1:
       writer.Send("TOTalize:ARM:STARt:SOURce IMM");
       break;
-    case 2:
-      writer.Send("TOTalize:ARM:STARt:SOURce EXTernal");
-      writer.Send(writer.Item(ids::IDC_START_SLOPE) == 0 ? "TOTalize:ARM:STARt:SLOPe POSitive"
-                                                         : "TOTalize:ARM:STARt:SLOPe NEGative");
-      switch (writer.Item(ids::IDC_TOTAL_STOP_SOURCE)) {
-        case 0:
-          writer.Send("TOTalize:ARM:STOP:SOURce EXTernal");
-          writer.Send("TOTalize:ARM:STOP:SLOPe POSitive");
-          break;
-        case 1:
-          writer.Send("TOTalize:ARM:STOP:SOURce EXTernal");
-          writer.Send("TOTalize:ARM:STOP:SLOPe NEGative");
-          break;
-        case 2: {
-          const std::string stopTime = CorrectedTime(writer, ids::IDC_STOP_TIME);
-          writer.Send("TOTalize:ARM:STOP:SOURce TIMer");
-          writer.Send("TOTalize:ARM:STOP:TIMer " + stopTime + "S");
-          writer.SetText(ids::IDC_GATE_TIME, stopTime);
-          break;
-        }
-        default:
-          break;
-      }
+    case 2: {
+      constexpr std::array<ExternalStop, 3> kStops{ExternalStop::Positive, ExternalStop::Negative,
+                                                   ExternalStop::Timer};
+      AddExternalArming(writer, "TOTalize", ids::IDC_TOTAL_STOP_SOURCE, kStops);
       break;
+    }
     default:
       break;
   }
