@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QSlider>
 
 #include "ui/ItemText.h"
 #include "ui/LayoutDialog.h"
@@ -44,6 +45,10 @@ void LayoutDialog::SetDlgItemText(int id, const std::string& text) {
     edit->setText(ToQt(text));
   } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
     group->setTitle(ToQt(text));
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo != nullptr && combo->isEditable()) {
+    // The edit field of a combo box; the list and its selection stay as they are.
+    const QSignalBlocker quiet(combo);
+    combo->setEditText(ToQt(text));
   } else if (widget != nullptr) {
     widget->setWindowTitle(ToQt(text));
   }
@@ -150,6 +155,25 @@ std::string LayoutDialog::GetItemText(int id, int index) const {
   }
   if (const auto* tab = qobject_cast<TabControl*>(widget)) return tab->tabText(index).toStdString();
   return {};
+}
+
+void LayoutDialog::SetSliderRange(int id, int minimum, int maximum) {
+  if (auto* slider = Item<QSlider>(id)) {
+    const QSignalBlocker quiet(slider);
+    slider->setRange(minimum, maximum);
+  }
+}
+
+void LayoutDialog::SetSliderPos(int id, int position) {
+  if (auto* slider = Item<QSlider>(id)) {
+    const QSignalBlocker quiet(slider);
+    slider->setValue(position);
+  }
+}
+
+int LayoutDialog::GetSliderPos(int id) const {
+  const auto* slider = Item<QSlider>(id);
+  return slider != nullptr ? slider->sliderPosition() : -1;
 }
 
 void LayoutDialog::MoveItem(int id, const QRect& clientPixels) { SetItemGeometry(GetDlgItem(id), clientPixels); }

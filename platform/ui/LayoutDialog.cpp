@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "ui/ItemText.h"
@@ -99,6 +100,20 @@ QWidget* LayoutDialog::CreateItem(const ControlSpec& spec, const ControlFactory&
       combo->setCurrentIndex(-1);
       return combo;
     }
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox(m_client);
+      combo->setEditable(true);
+      // Typing into the edit field never adds an entry, as with the platform's combo box.
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      for (std::string_view item : spec.items) combo->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
+      combo->setCurrentIndex(-1);
+      return combo;
+    }
+    case ControlKind::Slider: {
+      auto* slider = new QSlider(Qt::Horizontal, m_client);
+      slider->setTickPosition(QSlider::NoTicks);
+      return slider;
+    }
     case ControlKind::ListBox: {
       auto* list = new QListWidget(m_client);
       list->setHorizontalScrollBarPolicy((spec.flags & kHorizontalScroll) ? Qt::ScrollBarAsNeeded
@@ -146,6 +161,11 @@ void LayoutDialog::Connect(QWidget* widget, int id) {
     connect(tab, &TabControl::SelChange, this, [this, id] { SendNotify(id, Notify::SelChange); });
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     connect(combo, &QComboBox::activated, this, [this, id](int) { SendNotify(id, Notify::SelChange); });
+  } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+    // Only a move by the user notifies; SetSliderPos and range changes stay silent.
+    // The slider position has already moved when the action is reported (GetSliderPos
+    // reads it); its value follows after the handler.
+    connect(slider, &QSlider::actionTriggered, this, [this, id](int) { SendNotify(id, Notify::Scroll); });
   } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
     connect(list, &QListWidget::currentRowChanged, this, [this, id](int) { SendNotify(id, Notify::SelChange); });
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {

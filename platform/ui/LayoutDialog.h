@@ -23,6 +23,7 @@ enum class Notify {
   Clicked,    // button, check box, radio
   SelChange,  // drop list, list box or tab strip changed by the user
   Change,     // edit text changed by the user
+  Scroll,     // slider moved by the user (drag, keys, clicks on the track)
 };
 
 // Makes what a layout cannot describe by itself: the widgets of Custom items (by their
@@ -82,6 +83,11 @@ class LayoutDialog : public QDialog {
   int GetCurSel(int id) const;         // -1 when none
   int GetCount(int id) const;
   std::string GetItemText(int id, int index) const;
+  // Slider items: range and position (the position the user has moved it to, also while
+  // a drag is still going on).
+  void SetSliderRange(int id, int minimum, int maximum);
+  void SetSliderPos(int id, int position);
+  int GetSliderPos(int id) const;  // -1 when the item is no slider
   // Moves an item to a rectangle in client pixels.
   void MoveItem(int id, const QRect& clientPixels);
   QRect ItemRect(int id) const;  // client pixels

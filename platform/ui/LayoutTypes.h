@@ -19,6 +19,8 @@ enum class ControlKind {
   Tab,            // tab strip (ui::TabControl); its pages are the items placed over it
   Picture,        // shows a bitmap and takes the bitmap's size
   Custom,         // made by the dialog's own factory (owner-drawn classes)
+  ComboBox,       // drop-down list with an edit field the user can type in
+  Slider,         // horizontal track bar without tick marks
 };
 
 // Item flags. An item is visible and enabled unless it says otherwise.
