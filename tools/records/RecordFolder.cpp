@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "frontpanel/records/RecordFolder.h"
+
 namespace records {
 
-std::filesystem::path RecordFolderFor(const std::filesystem::path& workingDirectory) {
-  if (workingDirectory.string().find("DB") != std::string::npos) return workingDirectory;
-  return workingDirectory / "DB";
-}
-
-std::filesystem::path RecordFilePath(const std::filesystem::path& folder, int number) {
-  return folder / ("DBfile_DB" + std::to_string(number) + ".mdb");
-}
+namespace fp = frontpanel::records;
 
 std::optional<std::filesystem::path> ResolveRecordArgument(const std::string& argument,
                                                            const std::filesystem::path& folder) {
@@ -21,8 +16,8 @@ std::optional<std::filesystem::path> ResolveRecordArgument(const std::string& ar
                       });
   if (!digits) return std::filesystem::path(argument);
   const int number = std::stoi(argument);
-  if (number < kFirstRecord || number > kLastRecord) return std::nullopt;
-  return RecordFilePath(folder, number);
+  if (number < fp::kFirstRecord || number > fp::kLastRecord) return std::nullopt;
+  return fp::RecordFilePath(folder.string(), number);
 }
 
 }  // namespace records

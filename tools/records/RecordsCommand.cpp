@@ -6,15 +6,18 @@
 #include "jet/Error.h"
 #include "jet/dao/DBEngine.h"
 #include "jet/dao/EngineStorage.h"
+#include "frontpanel/records/RecordFolder.h"
+#include "frontpanel/records/RecordLabel.h"
+#include "frontpanel/records/RecordText.h"
 #include "system/Clock.h"
 #include "tools/records/RecordFile.h"
 #include "tools/records/RecordFolder.h"
-#include "tools/records/RecordFormat.h"
 
 namespace records {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace frontpanel::records;
 
 constexpr char kUsage[] =
     "Usage: q3850c-records [--folder DIR] COMMAND\n"
@@ -52,14 +55,14 @@ class Commands {
     int result = kExitOk;
     bool any = false;
     for (int n = kFirstRecord; n <= kLastRecord; ++n) {
-      const fs::path path = RecordFilePath(m_folder, n);
+      const fs::path path = fs::path(RecordFilePath(m_folder.string(), n));
       if (!fs::exists(path)) continue;
       any = true;
       try {
         RecordFile record(m_engine, path);
         const std::optional<double> date = record.Date();
         const std::int64_t count = record.CountReadings();
-        m_out << RecordLabel(n, date) << (date ? "" : "            (no date)") << "    " << count
+        m_out << RecordLabel(n, date, LabelStyle::Listing) << (date ? "" : "            (no date)") << "    " << count
               << (count == 1 ? " reading" : " readings") << "\n";
       } catch (const jet::Error& error) {
         m_out << "Record " << n << "            damaged: " << error.what() << "\n";
@@ -96,7 +99,7 @@ class Commands {
     }
     std::ostream& csv = target ? file : m_out;
     // The label's number does not matter: the header takes the part from "(" on.
-    csv << CsvHeader(RecordLabel(0, date)) << "\r\n";
+    csv << CsvHeader(RecordLabel(0, date, LabelStyle::Listing)) << "\r\n";
     std::int64_t lines = 0;
     record.ForEachReading([&](std::optional<double> time, std::optional<double> value) {
       csv << CsvLine(time, value) << "\r\n";
@@ -116,7 +119,7 @@ class Commands {
     const RecordFile::CheckReport report = record.Check();
     m_out << path.string() << ": OK, " << report.readings
           << (report.readings == 1 ? " reading" : " readings");
-    if (report.date) m_out << ", dated ( " << LabelDate(*report.date) << " )";
+    if (report.date) m_out << ", dated ( " << FormatRecordDate(*report.date) << " )";
     m_out << "\n";
     for (const std::string& warning : report.warnings) m_out << "  note: " << warning << "\n";
     return kExitOk;
@@ -156,7 +159,7 @@ int RunRecordsCommand(const std::vector<std::string>& arguments, const fs::path&
       words.push_back(argument);
     }
   }
-  const fs::path recordFolder = folder ? *folder : RecordFolderFor(workingDirectory);
+  const fs::path recordFolder = folder ? *folder : fs::path(RecordFolderFor(workingDirectory.string()));
   Commands commands(recordFolder, out, err);
 
   const auto wrongCount = [&](std::size_t least, std::size_t most) {

@@ -3,15 +3,10 @@
 #include <optional>
 #include <string>
 
-namespace records {
+namespace frontpanel::records {
 
-// "%y / %m / %d -- %H : %M : %S" of an OLE date, the date part of a record's label:
-// 15 December 2009 06:08:46 gives "09 / 12 / 15 -- 06 : 08 : 46".
-std::string LabelDate(double oleDate);
-
-// "Record 3            ( 09 / 12 / 15 -- 06 : 08 : 46 )" (twelve spaces, as the viewer
-// lists records), or "Record 3" for a record without date.
-std::string RecordLabel(int number, std::optional<double> date);
+// The texts the record viewer and its CSV export write, in the "C" locale whatever the
+// user's locale is (a decimal comma would break the CSV's columns).
 
 // A statistic as the viewer shows it: "%.14f" with trailing zeros removed one at a time
 // and then one trailing point: 1000.5 -> "1000.5", 2 -> "2", 0.25 -> "0.25".
@@ -25,4 +20,4 @@ std::string CsvLine(std::optional<double> time, std::optional<double> value);
 // its end, so the date in parentheses.
 std::string CsvHeader(const std::string& label);
 
-}  // namespace records
+}  // namespace frontpanel::records
