@@ -94,10 +94,7 @@ void Measurement::OnStart() {
   const controls::MeasureFunction shown = functions != nullptr ? functions->m_function : m_runFunction;
   m_panel.SetDlgItemText(IDC_FUNCTION_CAPTION, "( " + controls::LoadUiText(controls::FunctionName(shown)) + " )");
 
-  if (m_record.recordOn && m_record.recordOn()) {
-    if (m_record.prepareRecord) m_record.prepareRecord();
-    m_recordOpen = true;
-  }
+  if (m_record.recordOn && m_record.recordOn() && m_record.prepareRecord) m_recordOpen = m_record.prepareRecord();
 
   m_trend.Clear();
   MirrorCounts();
@@ -123,7 +120,7 @@ void Measurement::OnTimer() {
   // A failed read stops the run inside this call (and closes its record) before the
   // message shows; the tick then still stores and shows what was read.
   const std::string answer = link.ReadAnswer();
-  if (!answer.empty() && m_recordOpen && m_record.appendReading) m_record.appendReading(answer);
+  if (!answer.empty() && m_recordOpen && m_record.appendReading) m_recordOpen = m_record.appendReading(answer);
   m_trend.StoreNewest(LeadingNumber(answer));
   MirrorCounts();
   ShowCurrentReading(answer);

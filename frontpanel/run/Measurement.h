@@ -19,10 +19,14 @@ namespace frontpanel::run {
 
 // What the recording work does in a run; each may stay unset (no recording).
 struct RecordHooks {
-  std::function<bool()> recordOn;                         // the record settings' switch
-  std::function<void()> prepareRecord;                    // START, when recording is on
-  std::function<void(const std::string&)> appendReading;  // each tick's non-empty answer
-  std::function<void()> closeRecord;                      // STOP of a recorded run
+  std::function<bool()> recordOn;  // the record settings' switch
+  // START, when recording is on: false when no record could be opened, so the run goes
+  // on without one.
+  std::function<bool()> prepareRecord;
+  // Each tick's non-empty answer: false once the record has been closed by a failed
+  // write, so no later tick appends to it.
+  std::function<bool(const std::string&)> appendReading;
+  std::function<void()> closeRecord;  // STOP of a recorded run
 };
 
 // The measurement run of the panel: START sends the set-up and starts timer 1, each tick

@@ -245,8 +245,14 @@ TEST_F(MeasurementTest, ARecordedRunPreparesAppendsAndClosesItsRecord) {
   std::vector<std::string> events;
   run::RecordHooks hooks;
   hooks.recordOn = [] { return true; };
-  hooks.prepareRecord = [&] { events.push_back("prepare"); };
-  hooks.appendReading = [&](const std::string& answer) { events.push_back("append " + answer); };
+  hooks.prepareRecord = [&] {
+    events.push_back("prepare");
+    return true;
+  };
+  hooks.appendReading = [&](const std::string& answer) {
+    events.push_back("append " + answer);
+    return true;
+  };
   hooks.closeRecord = [&] { events.push_back("close"); };
   Run().SetRecordHooks(hooks);
 
@@ -266,6 +272,40 @@ TEST_F(MeasurementTest, ARecordedRunPreparesAppendsAndClosesItsRecord) {
   EXPECT_EQ(events, (std::vector<std::string>{"prepare", "append +5.0E+00\n", "append junk\n", "close", "prepare",
                                               "close"}));
   EXPECT_EQ(Run().Trend().Readings().back(), 0.0);
+}
+
+TEST_F(MeasurementTest, ARecordThatCouldNotBeOpenedOrWrittenIsLeftAloneForTheRestOfTheRun) {
+  std::vector<std::string> events;
+  bool prepared = false;
+  run::RecordHooks hooks;
+  hooks.recordOn = [] { return true; };
+  hooks.prepareRecord = [&] {
+    events.push_back("prepare");
+    return prepared;
+  };
+  // The first write fails and closes the record.
+  hooks.appendReading = [&](const std::string& answer) {
+    events.push_back("append " + answer);
+    return false;
+  };
+  hooks.closeRecord = [&] { events.push_back("close"); };
+  Run().SetRecordHooks(hooks);
+
+  // Nothing opened: the run measures, but appends and closes nothing.
+  Start();
+  m_fixture.fake.OnRead(m_counter, "+1.0E+00\n");
+  m_ticks.Tick();
+  m_panel.OnCommand(ID_TOOLBAR_STOP);
+
+  prepared = true;
+  Start();
+  m_fixture.fake.OnRead(m_counter, "+2.0E+00\n");
+  m_fixture.fake.OnRead(m_counter, "+3.0E+00\n");
+  m_ticks.Tick(2);
+  m_panel.OnCommand(ID_TOOLBAR_STOP);
+
+  EXPECT_EQ(events, (std::vector<std::string>{"prepare", "prepare", "append +2.0E+00\n"}));
+  EXPECT_EQ(Run().Trend().Readings().back(), 3.0);
 }
 
 TEST_F(MeasurementTest, AZeroReadingDrawsNoLineAndKeepsTheReadouts) {
