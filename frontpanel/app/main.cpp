@@ -20,10 +20,12 @@
 #include "frontpanel/console/CCommandControlDlg.h"
 #include "frontpanel/controls/FunctionControls.h"
 #include "frontpanel/language/LanguageSeams.h"
+#include "frontpanel/records/setting/RecordWork.h"
 #include "frontpanel/res/Resource.h"
 #include "frontpanel/run/Measurement.h"
 #include "system/Clock.h"
 #include "system/Environment.h"
+#include "ui/CommonDialogs.h"
 #include "ui/QtPrompter.h"
 #include "visa/Configuration.h"
 
@@ -108,6 +110,10 @@ int main(int argc, char** argv) {
   seams.initAcquisition = &frontpanel::run::Measurement::AttachTo;
   seams.startRun = &frontpanel::run::Measurement::StartRun;
   seams.stopRun = &frontpanel::run::Measurement::StopRun;
+  // The record engine, the record of a run and the record dialogs live as long as the panel.
+  ui::QtCommonDialogs commonDialogs;
+  frontpanel::records::RecordWork records(clock, prompter, commonDialogs);
+  records.Install(seams);
   frontpanel::language::SetLanguageSeams(seams);
   app.SetSeams(std::move(seams));
   if (!screenshot.isEmpty()) return SaveScreenshot(app, screenshot, runSeconds);

@@ -1,0 +1,56 @@
+#include "frontpanel/records/setting/RecordWork.h"
+
+#include <string>
+#include <utility>
+
+#include "frontpanel/app/CCounterPanelDlg.h"
+
+namespace frontpanel::records {
+
+namespace {
+
+constexpr ui::Colorref kInitialTraceColor = 0xFF0000;  // pure blue
+
+}  // namespace
+
+RecordWork::RecordWork(const sys::Clock& clock, sys::Prompter& prompter, ui::CommonDialogs& dialogs,
+                       jet::SyncPolicy policy)
+    : m_engine(clock, policy), m_writer(m_engine, clock, prompter), m_settingDlg(m_engine, prompter, dialogs) {}
+
+void RecordWork::Install(PanelSeams& seams) {
+  seams.settingMode = [this](CCounterPanelDlg& panel) { OnSettingMode(panel); };
+  seams.initRecordSettings = [this](CCounterPanelDlg& panel) { InitRecordSettings(panel); };
+  seams.deviceCount = &m_settingDlg.m_deviceCount;
+  // The run object exists once the panel's acquisition step has made it.
+  seams.initAcquisition = [this, attach = std::move(seams.initAcquisition)](CCounterPanelDlg& panel) {
+    if (attach) attach(panel);
+    if (run::Measurement* measurement = run::Measurement::Of(panel)) measurement->SetRecordHooks(Hooks());
+  };
+}
+
+void RecordWork::OnSettingMode(CCounterPanelDlg& panel) {
+  m_settingDlg.m_printColor = panel.m_traceColor;
+  m_settingDlg.DoModal(&panel);
+  if (run::Measurement* measurement = run::Measurement::Of(panel)) {
+    measurement->SetTraceColor(m_settingDlg.m_printColor);
+  } else {
+    panel.m_traceColor = m_settingDlg.m_printColor;
+  }
+}
+
+void RecordWork::InitRecordSettings(CCounterPanelDlg&) {
+  m_settingDlg.m_printColor = kInitialTraceColor;
+  m_settingDlg.m_recordOn = false;
+  m_settingDlg.m_recordNumber = 0;
+}
+
+run::RecordHooks RecordWork::Hooks() {
+  run::RecordHooks hooks;
+  hooks.recordOn = [this] { return m_settingDlg.m_recordOn; };
+  hooks.prepareRecord = [this] { return m_writer.PrepareRecord(m_settingDlg.m_recordNumber); };
+  hooks.appendReading = [this](const std::string& text) { return m_writer.AppendReading(text); };
+  hooks.closeRecord = [this] { m_writer.CloseRecord(); };
+  return hooks;
+}
+
+}  // namespace frontpanel::records
