@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStyle>
 
 #include <cmath>
@@ -56,13 +57,23 @@ QString ItemText(QWidget* item) {
   return {};
 }
 
-class ChartLayoutTest : public charttest::ChartDialogFixture,
-                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+struct LanguageCase {
+  const char* language;
+  const char* pictureName;
+  const char* name;
+};
+
+class ChartLayoutTest : public charttest::ChartDialogFixture, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(ChartLayoutTest, EveryItemFitsAndNoneOverlaps) {
-  const auto [language, pictureName] = GetParam();
-  g_profilePath = SourceRoot() / "data" / "CTR_TOOL.ini";
-  g_strLanguage = language;
+  const char* language = GetParam().language;
+  // The shipped text file in the case's language, for this test only.
+  const std::filesystem::path oldProfile = std::exchange(g_profilePath, SourceRoot() / "data" / "CTR_TOOL.ini");
+  const std::string oldLanguage = std::exchange(g_strLanguage, language);
+  const auto restore = qScopeGuard([&] {
+    g_profilePath = oldProfile;
+    g_strLanguage = oldLanguage;
+  });
 
   // A 10 MHz source drifting and wobbling over 600 readings, in record 10 (the longest label).
   std::vector<double> values;
@@ -102,14 +113,15 @@ TEST_P(ChartLayoutTest, EveryItemFitsAndNoneOverlaps) {
   const std::filesystem::path out = SourceRoot() / "out";
   if (!SourceRoot().empty()) {
     std::filesystem::create_directories(out);
-    shot.save(QString::fromStdString((out / pictureName).string()));
+    shot.save(QString::fromStdString((out / GetParam().pictureName).string()));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ChartLayoutTest,
-                         ::testing::Values(std::pair{"English(U.S)", "chart-record.png"},
-                                           std::pair{"Chinese(Traditional)", "chart-record-tw.png"},
-                                           std::pair{"Chinese(Simplify)", "chart-record-cn.png"}));
+                         ::testing::Values(LanguageCase{"English(U.S)", "chart-record.png", "English"},
+                                           LanguageCase{"Chinese(Traditional)", "chart-record-tw.png", "Traditional"},
+                                           LanguageCase{"Chinese(Simplify)", "chart-record-cn.png", "Simplified"}),
+                         [](const ::testing::TestParamInfo<LanguageCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace frontpanel::records
