@@ -37,7 +37,7 @@ inline constexpr int IDC_EXIT = 1147;
 // Class of the grid's Custom item, which the dialog's factory makes.
 inline constexpr int kGridClass = 1;
 
-inline constexpr int kViewRecordWidthDlu = 425;
+inline constexpr int kViewRecordWidthDlu = 391;
 inline constexpr int kViewRecordHeightDlu = 262;
 
 ui::DialogFont ViewRecordFont();
