@@ -15,10 +15,16 @@ constexpr ui::Colorref kInitialTraceColor = 0xFF0000;  // pure blue
 
 RecordWork::RecordWork(const sys::Clock& clock, sys::Prompter& prompter, ui::CommonDialogs& dialogs,
                        jet::SyncPolicy policy)
-    : m_engine(clock, policy), m_writer(m_engine, clock, prompter), m_settingDlg(m_engine, prompter, dialogs) {}
+    : m_engine(clock, policy),
+      m_writer(m_engine, clock, prompter),
+      m_settingDlg(m_engine, prompter, dialogs),
+      m_viewDlg(m_engine, prompter, dialogs),
+      m_chartDlg(m_engine, prompter, dialogs) {}
 
 void RecordWork::Install(PanelSeams& seams) {
   seams.settingMode = [this](CCounterPanelDlg& panel) { OnSettingMode(panel); };
+  seams.viewRecord = [this](CCounterPanelDlg& panel) { m_viewDlg.DoModal(&panel); };
+  seams.chartRecord = [this](CCounterPanelDlg& panel) { m_chartDlg.DoModal(&panel); };
   seams.initRecordSettings = [this](CCounterPanelDlg& panel) { InitRecordSettings(panel); };
   seams.deviceCount = &m_settingDlg.m_deviceCount;
   // The run object exists once the panel's acquisition step has made it.

@@ -2,8 +2,10 @@
 
 #include "frontpanel/app/PanelSeams.h"
 #include "frontpanel/records/RecordDatabase.h"
+#include "frontpanel/records/chart/CChartRecordDlg.h"
 #include "frontpanel/records/setting/CSettingModeDlg.h"
 #include "frontpanel/records/setting/RecordWriter.h"
+#include "frontpanel/records/view/CViewRecordDlg.h"
 #include "frontpanel/run/Measurement.h"
 #include "system/Clock.h"
 #include "system/Prompter.h"
@@ -13,7 +15,7 @@ namespace frontpanel::records {
 
 // The record side of the program: the engine the record files are opened with, the
 // record of the current run and the record dialogs, made before the panel and living
-// as long as it does. Install() hands the panel its record commands, the record
+// as long as it does. Install() hands the panel its three record commands, the record
 // defaults, the instrument count's target and the run's record hooks.
 //
 //   records::RecordWork records(clock, prompter, commonDialogs);
@@ -39,11 +41,15 @@ class RecordWork {
   RecordEngine& Engine() { return m_engine; }
   RecordWriter& Writer() { return m_writer; }
   CSettingModeDlg& SettingDlg() { return m_settingDlg; }
+  CViewRecordDlg& ViewDlg() { return m_viewDlg; }
+  CChartRecordDlg& ChartDlg() { return m_chartDlg; }
 
  private:
   RecordEngine m_engine;
   RecordWriter m_writer;
   CSettingModeDlg m_settingDlg;
+  CViewRecordDlg m_viewDlg;
+  CChartRecordDlg m_chartDlg;
 };
 
 }  // namespace frontpanel::records

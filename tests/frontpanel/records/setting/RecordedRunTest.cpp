@@ -216,5 +216,24 @@ TEST_F(RecordedRunTest, AColourChosenAndLeftWithEscReachesTheTrendLine) {
   EXPECT_TRUE(redLine);
 }
 
+TEST_F(RecordedRunTest, TheRecordMenuOpensTheViewerAndTheChartModallyOverThePanel) {
+  for (const int command : {ID_VIEW_RECORD, ID_CHART_RECORD}) {
+    QDialog& expected = command == ID_VIEW_RECORD ? static_cast<QDialog&>(m_records.ViewDlg())
+                                                  : static_cast<QDialog&>(m_records.ChartDlg());
+    QWidget* shown = nullptr;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, &m_panel, [&] {
+      shown = QApplication::activeModalWidget();
+      owner = expected.parentWidget();
+      expected.reject();
+    });
+    m_panel.OnCommand(command);
+
+    EXPECT_EQ(shown, &expected) << command;
+    EXPECT_EQ(owner, &m_panel) << command;
+    EXPECT_FALSE(expected.isVisible()) << command;
+  }
+}
+
 }  // namespace
 }  // namespace frontpanel::records
