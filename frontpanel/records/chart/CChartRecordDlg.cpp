@@ -106,12 +106,12 @@ void CChartRecordDlg::ListRecords() {
   ResetContent(IDC_CHART_RECORDS);
   const std::optional<std::string> folder = ResolveRecordFolder();
   if (!folder) {
+    // Nothing is listed then: paths built from the empty folder would name files at the
+    // root of the file system, which are no records of this program.
     m_prompter.MessageBox(std::string(kFolderMissingText), "Database check", sys::MB_OK);
     m_folder.clear();
     m_drawn = false;
   } else {
-    // Without a folder there is nothing to list: paths built from an empty folder would
-    // name files at the root of the file system.
     m_folder = *folder;
     std::string failures;
     for (const RecordEntry& entry : ScanRecords(m_engine.Dao(), m_folder)) {
