@@ -175,6 +175,30 @@ TEST_F(RecordWriterTest, AFileTheEngineCannotUseIsReportedWithTheEnginesWords) {
   }
 }
 
+TEST_F(RecordWriterTest, ARecordLockedByAnotherWriterIsReportedAndKeepsItsContents) {
+  WriteRecord(9, OleAt(2008, 1, 2, 3, 4, 5), {{1.5, TimeOfDay(3, 4, 6)}});
+  {
+    // Another writer holds the file from its first change until it closes it.
+    jet::dao::Database other = m_engine.Dao().OpenDatabase(RecordPath(9));
+    jet::dao::Recordset rows = other.OpenRecordset("select * from read");
+    rows.AddNew();
+    rows.SetFieldValue("read_value", jet::Value::FromDouble(2.5));
+    rows.SetFieldValue("read_time", jet::Value::FromDate(TimeOfDay(3, 4, 7)));
+    rows.Update();
+
+    EXPECT_FALSE(m_writer.PrepareRecord(9));
+  }
+  const sys::Prompt& prompt = OnlyPrompt();
+  EXPECT_EQ(prompt.icon, sys::Icon::Error);
+  EXPECT_NE(prompt.text.find(RecordPath(9)), std::string::npos) << prompt.text;
+  ExpectNothingOpen();
+  EXPECT_EQ(ReadRows(m_engine.Dao(), RecordPath(9)).size(), 2u);
+  EXPECT_EQ(ReadDates(m_engine.Dao(), RecordPath(9)), std::vector<double>{OleAt(2008, 1, 2, 3, 4, 5)});
+
+  // Once the other writer has let go, the record is prepared as usual.
+  EXPECT_TRUE(m_writer.PrepareRecord(9));
+}
+
 // The file may not grow past its size: the first reading that needs a new page fails.
 TEST_F(RecordWriterTest, AFailedWriteClosesTheRecordOnceAndKeepsTheReadingsBeforeIt) {
   ASSERT_TRUE(m_writer.PrepareRecord(7));

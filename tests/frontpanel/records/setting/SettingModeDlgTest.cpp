@@ -39,7 +39,9 @@ class SettingModeDlgTest : public recordtest::RecordFolderFixture {
 
   std::vector<std::string> ListItems() const {
     std::vector<std::string> items;
-    for (int i = 0; i < m_dialog.GetCount(IDC_RECORD_LIST); ++i) items.push_back(m_dialog.GetItemText(IDC_RECORD_LIST, i));
+    for (int i = 0; i < m_dialog.GetCount(IDC_RECORD_LIST); ++i) {
+      items.push_back(m_dialog.GetItemText(IDC_RECORD_LIST, i));
+    }
     return items;
   }
 
