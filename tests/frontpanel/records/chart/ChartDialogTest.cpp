@@ -59,6 +59,11 @@ TEST_F(ChartOpeningTest, ListsTheDatedRecordsAndStartsWithNothingDrawn) {
   EXPECT_TRUE(d.m_imageDC.isNull());
   EXPECT_EQ(d.m_chartColor, 0x00FFFF00u);
   EXPECT_EQ(PictureImage(), ChartGridBitmap().toImage());
+  EXPECT_EQ(d.Picture().size(), QSize(584, 337));  // bitmap 161: black, a dark teal grid
+  EXPECT_EQ(Pixel(1, 1), QColor(Qt::black));
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 1}, {583, 336}, {291, 20}, {20, 168}}) {
+    EXPECT_EQ(Pixel(x, y), kChartGridColor) << x << "," << y;
+  }
   EXPECT_EQ(d.Item<QLabel>(IDC_CHART_SWATCH)->pixmap().toImage().pixelColor(5, 5), kCyan);
 
   EXPECT_EQ(d.windowTitle().toStdString(), "Chart Record");
