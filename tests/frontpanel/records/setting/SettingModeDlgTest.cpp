@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 
@@ -270,6 +271,13 @@ TEST_F(SettingModeDlgTest, NothingIsCutOrOverlapsInAnyLanguage) {
     EXPECT_EQ(shown.pixelColor(swatch.center()), QColor(255, 128, 0));
     shown.save(QString::fromStdString((out / picture).string()));
   }
+  // The list dropped down: all ten records, those stored with their dates.
+  auto* list = m_dialog.Item<QComboBox>(IDC_RECORD_LIST);
+  list->showPopup();
+  QWidget* popup = list->view()->window();
+  EXPECT_TRUE(popup->isVisible());
+  popup->grab().save(QString::fromStdString((out / "setting-mode-list.png").string()));
+  list->hidePopup();
   g_profilePath = oldProfile;
 }
 
