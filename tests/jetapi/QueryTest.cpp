@@ -136,6 +136,31 @@ TEST_F(Filter, ColumnListAndCrossJoin) {
   EXPECT_FALSE(marker.CanUpdate());
 }
 
+TEST_F(Filter, CrossJoinPairsEachOuterRowWithEveryInnerRowInOrder) {
+  AddReadings({1.0, 2.0, 3.0});
+  {
+    Recordset stamp = m_db.OpenRecordset("select * from read_date");
+    for (const double date : {10.0, 20.0}) {
+      stamp.AddNew();
+      stamp.SetFieldValue("r_date", Value::FromDate(date));
+      stamp.Update();
+    }
+  }
+  Recordset pairs = m_db.OpenRecordset("select * from read,read_date");
+  std::vector<std::pair<double, double>> seen;
+  for (; !pairs.IsEOF(); pairs.MoveNext()) {
+    seen.emplace_back(pairs.GetFieldValue("read_value").AsDouble(), pairs.GetFieldValue("r_date").AsDate());
+  }
+  const std::vector<std::pair<double, double>> expected{{1.0, 10.0}, {1.0, 20.0}, {2.0, 10.0},
+                                                        {2.0, 20.0}, {3.0, 10.0}, {3.0, 20.0}};
+  EXPECT_EQ(seen, expected);
+  // Moving back starts the scan again and finds the same pairs.
+  pairs.MoveFirst();
+  pairs.Move(3);
+  EXPECT_EQ(pairs.GetFieldValue("read_value").AsDouble(), 2.0);
+  EXPECT_EQ(pairs.GetFieldValue("r_date").AsDate(), 20.0);
+}
+
 TEST_F(Filter, CrossJoinWithAnEmptyTableIsEmpty) {
   AddReadings({1.0});
   Recordset marker = m_db.OpenRecordset("select * from read,read_date");

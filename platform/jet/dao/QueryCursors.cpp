@@ -69,18 +69,20 @@ class JoinCursor final : public QueryCursor {
 
   bool Next() override {
     for (;;) {
-      if (!m_inner) {
+      if (!m_onOuterRow) {
         if (!m_outer->Next()) return false;
-        m_inner = m_query.Table(1).Scan();
+        m_onOuterRow = true;
+        m_innerIndex = 0;
+        LoadInnerRows();
       }
-      while (m_inner->Next()) {
-        const std::vector<const std::vector<Value>*> rows{&m_outer->Current(), &m_inner->Current()};
+      while (m_innerIndex < m_innerRows.size()) {
+        const std::vector<const std::vector<Value>*> rows{&m_outer->Current(), &m_innerRows[m_innerIndex++]};
         if (Matches(m_query, rows)) {
           Project(m_query, rows, m_current);
           return true;
         }
       }
-      m_inner.reset();
+      m_onOuterRow = false;
     }
   }
 
@@ -89,9 +91,22 @@ class JoinCursor final : public QueryCursor {
   void Refresh() override {}
 
  private:
+  // The inner table is read once per cursor, when the first outer row is reached: a new
+  // scan for every outer row would read it again a million times for a million rows. The
+  // join is read-only, so a copy taken at that moment is what the cursor shows.
+  void LoadInnerRows() {
+    if (m_innerLoaded) return;
+    m_innerLoaded = true;
+    const std::unique_ptr<RowCursor> inner = m_query.Table(1).Scan();
+    while (inner->Next()) m_innerRows.push_back(inner->Current());
+  }
+
   const Query& m_query;
   std::unique_ptr<RowCursor> m_outer;
-  std::unique_ptr<RowCursor> m_inner;
+  std::vector<std::vector<Value>> m_innerRows;
+  std::size_t m_innerIndex = 0;
+  bool m_innerLoaded = false;
+  bool m_onOuterRow = false;
   std::vector<Value> m_current;
 };
 
