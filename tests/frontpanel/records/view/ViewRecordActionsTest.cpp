@@ -1,6 +1,8 @@
 // The View Record dialog's actions on a chosen record: Search, Output to CSV, Delete.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +111,23 @@ TEST_F(ViewRecordSearchTest, MoreThanAPageOfMatchesShowsThePageAndAsksToNarrow) 
   const sys::Prompt prompt = OnlyPrompt();
   EXPECT_EQ(prompt.text, "Please narrow the searching range.");
   EXPECT_EQ(prompt.icon, sys::Icon::None);
+}
+
+TEST_F(ViewRecordSearchTest, TheWaitCursorIsGoneAtEveryMessageAndAfterEveryAction) {
+  WriteDated(2, Readings(10001, 1.0, 0.0));
+  WriteDated(3, Readings(2));
+  Click(IDC_REFRESH);
+  ChooseRecord(1);
+  SetLimits("1", "1");
+  Click(IDC_SEARCH);  // stops at a full page: 731
+  std::filesystem::resize_file(RecordPath(3), 4096);
+  ChooseRecord(2);  // damaged: the engine's error
+  ChooseRecord(0);  // a page that ends before 10000 rows
+
+  EXPECT_EQ(prompter.Prompts().size(), 2U);
+  EXPECT_EQ(watcher.waitCursorAtPrompt, (std::vector<bool>{false, false}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Rows(), 8);
 }
 
 class ViewRecordCsvTest : public ViewerFixture {

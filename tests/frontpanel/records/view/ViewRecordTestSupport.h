@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QListWidget>
 #include <QTest>
 
@@ -59,13 +60,28 @@ inline void PrintTo(const GridRow& row, std::ostream* out) {
   *out << "{" << row.position << ", " << row.value << ", " << row.time << "}";
 }
 
+// Passes every box on to the recording prompter and notes whether the wait cursor was
+// still up when it appeared.
+class CursorWatchingPrompter final : public sys::Prompter {
+ public:
+  explicit CursorWatchingPrompter(sys::Prompter& inner) : m_inner(inner) {}
+  sys::Answer Ask(const sys::Prompt& prompt) override {
+    waitCursorAtPrompt.push_back(QApplication::overrideCursor() != nullptr);
+    return m_inner.Ask(prompt);
+  }
+  std::vector<bool> waitCursorAtPrompt;
+
+ private:
+  sys::Prompter& m_inner;
+};
+
 // The dialog over a record folder of the test's own, answering its boxes from scripts.
 class ViewerFixture : public recordtest::RecordFolderFixture {
  protected:
   void SetUp() override {
     RecordFolderFixture::SetUp();
     testsupport::QtApplication();
-    dialog = std::make_unique<CViewRecordDlg>(m_engine, prompter, dialogs);
+    dialog = std::make_unique<CViewRecordDlg>(m_engine, watcher, dialogs);
   }
   void TearDown() override {
     dialog.reset();
@@ -111,6 +127,7 @@ class ViewerFixture : public recordtest::RecordFolderFixture {
   }
 
   sys::testing::RecordingPrompter prompter;
+  CursorWatchingPrompter watcher{prompter};
   uitest::ScriptedCommonDialogs dialogs;
   std::unique_ptr<CViewRecordDlg> dialog;
 };
