@@ -53,7 +53,11 @@ CViewRecordDlg::CViewRecordDlg(RecordEngine& engine, sys::Prompter& prompter, ui
   m_grid.Attach(Item<QTableWidget>(IDC_GRID));
   setWindowTitle(QStringLiteral("View Record"));
 
-  OnNotify(IDC_RECORD_LIST, ui::Notify::SelChange, [this] { OnSelchangeRecordList(); });
+  // A list view makes its first row current (not selected) when it gets the focus, and
+  // says so as a change of its current row; a record counts as chosen only when its label
+  // is selected, and a click on that current row then selects it without changing it.
+  OnNotify(IDC_RECORD_LIST, ui::Notify::SelChange, [this] { OnRecordListChanged(); });
+  connect(m_recordList, &QListWidget::itemSelectionChanged, this, [this] { OnRecordListChanged(); });
   OnNotify(IDC_RANGE_LIST, ui::Notify::SelChange, [this] { ShowPage(); });
   OnNotify(IDC_REFRESH, ui::Notify::Clicked, [this] { OnRefresh(); });
   OnNotify(IDC_DELETE_RECORD, ui::Notify::Clicked, [this] { OnDeleteRecord(); });
@@ -92,6 +96,7 @@ void CViewRecordDlg::SetCaptions() {
 // window of the template would: lists empty, the record's items disabled, header only.
 void CViewRecordDlg::ResetControls() {
   ResetContent(IDC_RECORD_LIST);
+  m_shownIndex = -1;
   ResetContent(IDC_RANGE_LIST);
   SetDlgItemText(IDC_RANGE_LIST, "");
   for (const int id : kRecordItems) EnableItem(id, false);
@@ -124,8 +129,13 @@ void CViewRecordDlg::TakeLimits() {
   m_loLimit = GetDlgItemText(IDC_LO_LIMIT);
 }
 
+int CViewRecordDlg::SelectedIndex() const {
+  const QList<QListWidgetItem*> selected = m_recordList->selectedItems();
+  return selected.isEmpty() ? -1 : m_recordList->row(selected.front());
+}
+
 std::optional<CViewRecordDlg::SelectedRecord> CViewRecordDlg::Selected() const {
-  const int selected = GetCurSel(IDC_RECORD_LIST);
+  const int selected = SelectedIndex();
   if (selected < 0) return std::nullopt;
   std::string label = GetItemText(IDC_RECORD_LIST, selected);
   std::string path = RecordFilePath(m_folder, RecordNumberFromLabel(label));
@@ -138,6 +148,7 @@ void CViewRecordDlg::ListRecords() {
     return;
   }
   ResetContent(IDC_RECORD_LIST);
+  m_shownIndex = -1;
   std::string unreadable;
   {
     const ui::WaitCursor wait;
@@ -151,6 +162,13 @@ void CViewRecordDlg::ListRecords() {
   }
   // One box for the whole list, however many files could not be read.
   if (!unreadable.empty()) Message(unreadable, AppTitle(), sys::MB_OK | sys::MB_ICONERROR);
+}
+
+void CViewRecordDlg::OnRecordListChanged() {
+  const int selected = SelectedIndex();
+  const bool changed = selected != m_shownIndex;
+  m_shownIndex = selected;
+  if (changed && selected >= 0) OnSelchangeRecordList();
 }
 
 void CViewRecordDlg::OnSelchangeRecordList() {

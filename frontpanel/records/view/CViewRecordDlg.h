@@ -80,7 +80,10 @@ class CViewRecordDlg : public ui::LayoutDialog {
   };
 
   // The record whose label is selected, nothing when none is.
+  int SelectedIndex() const;  // -1 when none
   std::optional<SelectedRecord> Selected() const;
+  // The record list's selection or current row changed: a newly selected label is shown.
+  void OnRecordListChanged();
 
   void SetCaptions();
   void ResetControls();
@@ -100,6 +103,7 @@ class CViewRecordDlg : public ui::LayoutDialog {
   RecordEngine& m_engine;
   sys::Prompter& m_prompter;
   ui::CommonDialogs& m_dialogs;
+  int m_shownIndex = -1;  // the label whose record was last shown
 };
 
 }  // namespace frontpanel::records

@@ -86,12 +86,12 @@ void CViewRecordDlg::OnDeleteRecord() {
   DeleteRecord(record->path);
   // The label goes whatever the file system answered; Refresh shows a file that stayed.
   std::vector<std::string> labels;
-  const int selected = GetCurSel(IDC_RECORD_LIST);
+  const int selected = SelectedIndex();
   for (int i = 0; i < GetCount(IDC_RECORD_LIST); ++i) {
     if (i != selected) labels.push_back(GetItemText(IDC_RECORD_LIST, i));
   }
   SetItems(IDC_RECORD_LIST, labels);
-  SelectItem(IDC_RECORD_LIST, -1);
+  m_shownIndex = -1;
 }
 
 void CViewRecordDlg::OnOutputCsv() {

@@ -4,6 +4,9 @@
 
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -129,6 +132,30 @@ TEST_F(ViewRecordOpeningTest, ExitEndsTheModalLoopAndTheNextOpeningStartsAfresh)
   // The limits are the dialog object's and come back as they were last used.
   EXPECT_EQ(dialog->GetDlgItemText(IDC_HI_LIMIT), "5");
   EXPECT_EQ(dialog->GetDlgItemText(IDC_LO_LIMIT), "1");
+}
+
+TEST_F(ViewRecordOpeningTest, TheFocusOnTheListChoosesNoRecordAndAClickDoes) {
+  WriteDated(1, Readings(2));
+  WriteDated(2, Readings(3));
+  Open();
+  dialog->activateWindow();
+  dialog->m_recordList->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(dialog->m_recordList->hasFocus());
+  EXPECT_EQ(Statistics(), (Strings{"0", "0", "0", "0"}));
+  EXPECT_FALSE(dialog->IsItemEnabled(IDC_DELETE_RECORD));
+  EXPECT_EQ(Rows(), 1);
+
+  // Delete finds no record to ask about.
+  dialog->EnableItem(IDC_DELETE_RECORD, true);
+  Click(IDC_DELETE_RECORD);
+  EXPECT_TRUE(prompter.Prompts().empty());
+
+  QListWidget* list = dialog->m_recordList;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  EXPECT_EQ(Statistics(), (Strings{"2", "1", "0.5", "0.75"}));
+  EXPECT_TRUE(dialog->IsItemEnabled(IDC_OUTPUT_CSV));
+  EXPECT_EQ(Rows(), 3);
 }
 
 class ViewRecordShowTest : public ViewerFixture {};
