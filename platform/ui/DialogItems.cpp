@@ -133,7 +133,10 @@ void LayoutDialog::SelectItem(int id, int index) {
 int LayoutDialog::GetCurSel(int id) const {
   QWidget* widget = GetDlgItem(id);
   if (const auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentIndex();
-  if (const auto* list = qobject_cast<QListWidget*>(widget)) return list->currentRow();
+  if (const auto* list = qobject_cast<QListWidget*>(widget)) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+  }
   if (const auto* tab = qobject_cast<TabControl*>(widget)) return tab->GetCurSel();
   return -1;
 }

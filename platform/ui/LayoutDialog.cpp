@@ -167,7 +167,9 @@ void LayoutDialog::Connect(QWidget* widget, int id) {
     // reads it); its value follows after the handler.
     connect(slider, &QSlider::actionTriggered, this, [this, id](int) { SendNotify(id, Notify::Scroll); });
   } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-    connect(list, &QListWidget::currentRowChanged, this, [this, id](int) { SendNotify(id, Notify::SelChange); });
+    // The selection, not the current row: a list view makes its first row current, without
+    // selecting it, when it gets the focus, and a list box has chosen nothing then.
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, id] { SendNotify(id, Notify::SelChange); });
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     connect(edit, &QLineEdit::textEdited, this, [this, id](const QString&) { SendNotify(id, Notify::Change); });
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

@@ -1,6 +1,8 @@
-// The combo box with an edit field, the slider and the save dialog's filter text.
+// The combo box with an edit field, the slider, what a list box has chosen, and the save
+// dialog's filter text.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -72,6 +74,37 @@ TEST_F(EditComboAndSlider, OnlyTheUsersMovesNotifyWithThePositionAlreadyMoved) {
   QTest::keyClick(slider, Qt::Key_End);
   EXPECT_EQ(scrolledTo, (std::vector<int>{5, 10}));
   EXPECT_EQ(dialog.GetSliderPos(99), -1);
+}
+
+TEST(ListBoxChoice, FocusMakesARowCurrentButChoosesNothing) {
+  QApplication& application = testsupport::QtApplication();
+  static constexpr std::array<ControlSpec, 2> kLists{{
+      {ControlKind::ListBox, 30, "", 5, 5, 100, 60, 0, kRecords},
+      {ControlKind::Edit, 31, "", 5, 70, 100, 12},
+  }};
+  LayoutDialog dialog{{"Times New Roman", 10}, 120, 90};
+  dialog.CreateControls(kLists);
+  int notified = 0;
+  dialog.OnNotify(30, Notify::SelChange, [&] { ++notified; });
+  dialog.show();
+  application.setActiveWindow(&dialog);
+  auto* list = dialog.Item<QListWidget>(30);
+  list->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(list->currentRow(), 0);  // what the focus did
+  EXPECT_EQ(dialog.GetCurSel(30), -1);
+  EXPECT_EQ(notified, 0);
+
+  // A click on the current row chooses it.
+  const QRect first = list->visualItemRect(list->item(0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+  EXPECT_EQ(dialog.GetCurSel(30), 0);
+  EXPECT_EQ(notified, 1);
+  dialog.SelectItem(30, 1);  // the program's choice is silent
+  EXPECT_EQ(dialog.GetCurSel(30), 1);
+  EXPECT_EQ(notified, 1);
+  dialog.SelectItem(30, -1);
+  EXPECT_EQ(dialog.GetCurSel(30), -1);
 }
 
 TEST(SaveDialogFilter, PlatformFiltersBecomeQtNameFiltersMatchingBothCases) {

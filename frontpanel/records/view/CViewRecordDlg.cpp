@@ -53,11 +53,7 @@ CViewRecordDlg::CViewRecordDlg(RecordEngine& engine, sys::Prompter& prompter, ui
   m_grid.Attach(Item<QTableWidget>(IDC_GRID));
   setWindowTitle(QStringLiteral("View Record"));
 
-  // A list view makes its first row current (not selected) when it gets the focus, and
-  // says so as a change of its current row; a record counts as chosen only when its label
-  // is selected, and a click on that current row then selects it without changing it.
   OnNotify(IDC_RECORD_LIST, ui::Notify::SelChange, [this] { OnRecordListChanged(); });
-  connect(m_recordList, &QListWidget::itemSelectionChanged, this, [this] { OnRecordListChanged(); });
   OnNotify(IDC_RANGE_LIST, ui::Notify::SelChange, [this] { ShowPage(); });
   OnNotify(IDC_REFRESH, ui::Notify::Clicked, [this] { OnRefresh(); });
   OnNotify(IDC_DELETE_RECORD, ui::Notify::Clicked, [this] { OnDeleteRecord(); });
@@ -129,10 +125,7 @@ void CViewRecordDlg::TakeLimits() {
   m_loLimit = GetDlgItemText(IDC_LO_LIMIT);
 }
 
-int CViewRecordDlg::SelectedIndex() const {
-  const QList<QListWidgetItem*> selected = m_recordList->selectedItems();
-  return selected.isEmpty() ? -1 : m_recordList->row(selected.front());
-}
+int CViewRecordDlg::SelectedIndex() const { return GetCurSel(IDC_RECORD_LIST); }
 
 std::optional<CViewRecordDlg::SelectedRecord> CViewRecordDlg::Selected() const {
   const int selected = SelectedIndex();
