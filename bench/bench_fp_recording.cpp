@@ -32,16 +32,17 @@ using frontpanel::CCounterPanelDlg;
 using frontpanel::records::RecordWork;
 using frontpanel::run::Measurement;
 
-// A working directory of its own with an empty record folder, entered for the benchmark
-// and removed after it.
+// An empty record folder of its own, entered for the benchmark and removed after it.
 class TemporaryRecordFolder {
  public:
   TemporaryRecordFolder() {
     std::string pattern = (fs::temp_directory_path() / "q3850c-bench-records-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
     m_root = pattern;
+    // Entered itself: a folder named DB is the record folder whatever letters the random
+    // part of the name holds (two of them could be "DB").
     fs::create_directory(m_root / "DB");
-    fs::current_path(m_root);
+    fs::current_path(m_root / "DB");
   }
   ~TemporaryRecordFolder() {
     std::error_code ignored;
