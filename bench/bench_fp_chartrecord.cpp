@@ -7,60 +7,32 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "bench/PanelBenchSupport.h"
+#include "bench/RecordBenchSupport.h"
 #include "frontpanel/records/RecordDatabase.h"
-#include "frontpanel/records/RecordFolder.h"
 #include "frontpanel/records/chart/CChartRecordDlg.h"
 #include "frontpanel/records/chart/ChartLayout.h"
-#include "jet/Value.h"
-#include "jet/dao/Database.h"
-#include "jet/dao/Recordset.h"
 #include "system/Clock.h"
 #include "ui/CommonDialogs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace frontpanel::records;
 
 constexpr std::int64_t kReadings = 1000000;
 
-// A working directory with the record folder DB and record 1 of a million readings of a
-// drifting 10 MHz source, written through the calls the panel records with. Made once.
+// Record 1 of a million readings of a drifting 10 MHz source in a record folder of its
+// own. Made once.
 class MillionReadingRecord {
  public:
   MillionReadingRecord() {
-    std::string pattern = (fs::temp_directory_path() / "bench-chart-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_root = pattern;
-    fs::create_directory(m_root / "DB");
-    fs::current_path(m_root);
-    const std::string path = RecordFilePath((m_root / "DB").string(), 1);
-    CreateRecordFile(m_engine.Dao(), path);
-    jet::dao::Database database = m_engine.Dao().OpenDatabase(path);
-    jet::dao::Recordset dates = database.OpenRecordset("select * from read_date");
-    dates.AddNew();
-    dates.SetFieldValue("r_date", jet::Value::FromDate(40162.25));
-    dates.Update();
-    jet::dao::Recordset rows = database.OpenRecordset("select * from read");
-    for (std::int64_t i = 0; i < kReadings; ++i) {
-      rows.AddNew();
+    benchsupport::WriteBenchRecord(m_engine, m_folder.Path(1), 40162.25, kReadings, [](std::int64_t i) {
       const double drift = 0.002 * static_cast<double>(i) / kReadings;
-      rows.SetFieldValue("read_value", jet::Value::FromDouble(10000000.0 + drift + 0.0004 * std::sin(i / 2000.0)));
-      rows.SetFieldValue("read_time", jet::Value::FromDate(static_cast<double>(i % 86400) / 86400.0));
-      rows.Update();
-    }
-  }
-  ~MillionReadingRecord() {
-    std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
-    fs::remove_all(m_root, ignored);
+      return 10000000.0 + drift + 0.0004 * std::sin(static_cast<double>(i) / 2000.0);
+    });
   }
 
   // The dialog opened on the folder with record 1 chosen, as the user leaves it before Draw.
@@ -76,7 +48,7 @@ class MillionReadingRecord {
   int Messages() const { return m_prompter.count; }
 
  private:
-  fs::path m_root;
+  benchsupport::BenchRecordFolder m_folder;
   sys::RealClock m_clock;
   RecordEngine m_engine{m_clock, jet::SyncPolicy::OsCache};
   benchsupport::AnsweringPrompter m_prompter;

@@ -7,14 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "bench/PanelBenchSupport.h"
+#include "bench/RecordBenchSupport.h"
 #include "frontpanel/app/CCounterPanelDlg.h"
 #include "frontpanel/controls/FunctionControls.h"
 #include "frontpanel/records/setting/RecordWork.h"
@@ -27,33 +25,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using frontpanel::CCounterPanelDlg;
 using frontpanel::records::RecordWork;
 using frontpanel::run::Measurement;
-
-// An empty record folder of its own, entered for the benchmark and removed after it.
-class TemporaryRecordFolder {
- public:
-  TemporaryRecordFolder() {
-    std::string pattern = (fs::temp_directory_path() / "q3850c-bench-records-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    m_root = pattern;
-    // Entered itself: a folder named DB is the record folder whatever letters the random
-    // part of the name holds (two of them could be "DB").
-    fs::create_directory(m_root / "DB");
-    fs::current_path(m_root / "DB");
-  }
-  ~TemporaryRecordFolder() {
-    std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
-    if (!m_root.empty()) fs::remove_all(m_root, ignored);
-  }
-  bool Ready() const { return !m_root.empty(); }
-
- private:
-  fs::path m_root;
-};
 
 // Timer 1 held still: the benchmark calls the tick itself.
 class HeldTicks final : public frontpanel::run::TickSource {
@@ -117,30 +91,30 @@ jet::SyncPolicy PolicyOf(const benchmark::State& state) {
 
 void BM_TickUnrecorded(benchmark::State& state) {
   benchsupport::OffscreenApplication();
-  TemporaryRecordFolder folder;
+  benchsupport::BenchRecordFolder folder;
   sys::ManualClock clock;
   RecordedPanel running(clock, false, jet::SyncPolicy::Durable);
   for (auto _ : state) running.run->OnTimer();
-  if (!folder.Ready() || running.Failed(false)) state.SkipWithError("the run stopped or reported a failure");
+  if (running.Failed(false)) state.SkipWithError("the run stopped or reported a failure");
 }
 
 void BM_TickRecorded(benchmark::State& state) {
   benchsupport::OffscreenApplication();
-  TemporaryRecordFolder folder;
+  benchsupport::BenchRecordFolder folder;
   sys::ManualClock clock;
   RecordedPanel running(clock, true, PolicyOf(state));
   for (auto _ : state) running.run->OnTimer();
-  if (!folder.Ready() || running.Failed(true)) state.SkipWithError("the run stopped or reported a failure");
+  if (running.Failed(true)) state.SkipWithError("the run stopped or reported a failure");
 }
 
 void BM_AppendReading(benchmark::State& state) {
   benchsupport::OffscreenApplication();
-  TemporaryRecordFolder folder;
+  benchsupport::BenchRecordFolder folder;
   sys::ManualClock clock;
   benchsupport::AnsweringPrompter prompter;
   ui::QtCommonDialogs dialogs;
   RecordWork records(clock, prompter, dialogs, PolicyOf(state));
-  bool written = folder.Ready() && records.Writer().PrepareRecord(1);
+  bool written = records.Writer().PrepareRecord(1);
   for (auto _ : state) written = records.Writer().AppendReading("+1.00000000012E+07\n") && written;
   records.Writer().CloseRecord();
   if (!written || prompter.count != 0) state.SkipWithError("a reading was not written");

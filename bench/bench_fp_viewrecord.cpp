@@ -4,16 +4,15 @@
 // run into a temporary record folder.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QListWidget>
 
-#include <stdlib.h>
-
-#include <filesystem>
+#include <cstdint>
 #include <string>
+#include <utility>
 
+#include "bench/PanelBenchSupport.h"
+#include "bench/RecordBenchSupport.h"
 #include "frontpanel/records/RecordDatabase.h"
-#include "frontpanel/records/RecordFolder.h"
 #include "frontpanel/records/view/CViewRecordDlg.h"
 #include "frontpanel/records/view/RecordViewText.h"
 #include "frontpanel/records/view/ViewRecordLayout.h"
@@ -21,7 +20,6 @@
 #include "jet/dao/Recordset.h"
 #include "system/Clock.h"
 #include "system/OleDate.h"
-#include "system/Prompter.h"
 #include "ui/CommonDialogs.h"
 
 namespace {
@@ -38,65 +36,19 @@ constexpr int kLargeReadings = 1000000;
 class RecordFolder {
  public:
   RecordFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "q3850c-viewbench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_root = pattern;
-    m_folder = (m_root / "DB").string();
-    std::filesystem::create_directory(m_folder);
-    std::filesystem::current_path(m_root);
-    Write(kPageRecord, kPageReadings);
-    Write(kLargeRecord, kLargeReadings);
-  }
-  ~RecordFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-    std::filesystem::remove_all(m_root, ignored);
-  }
-
-  records::RecordEngine& Engine() { return m_engine; }
-  std::string Path(int n) const { return records::RecordFilePath(m_folder, n); }
-
- private:
-  void Write(int n, int readings) {
-    const std::string path = Path(n);
-    records::CreateRecordFile(m_engine.Dao(), path);
-    jet::dao::Database database = m_engine.Dao().OpenDatabase(path);
-    jet::dao::Recordset dates = database.OpenRecordset("select * from read_date");
-    dates.AddNew();
-    dates.SetFieldValue("r_date", jet::Value::FromDate(*sys::OleDateFromCalendar({2009, 12, 15, 6, 8, 46})));
-    dates.Update();
-    jet::dao::Recordset rows = database.OpenRecordset("select * from read");
-    for (int i = 0; i < readings; ++i) {
-      rows.AddNew();
-      rows.SetFieldValue("read_value", jet::Value::FromDouble(10000000.0 + 0.0000001 * (i % 1000)));
-      rows.SetFieldValue("read_time", jet::Value::FromDate((32400 + i % 50000) / 86400.0));
-      rows.Update();
+    for (const auto& [n, readings] : {std::pair{kPageRecord, kPageReadings}, std::pair{kLargeRecord, kLargeReadings}}) {
+      benchsupport::WriteBenchRecord(m_engine, Path(n), *sys::OleDateFromCalendar({2009, 12, 15, 6, 8, 46}), readings,
+                                     [](std::int64_t i) { return 10000000.0 + 0.0000001 * static_cast<double>(i % 1000); });
     }
   }
 
+  records::RecordEngine& Engine() { return m_engine; }
+  std::string Path(int n) const { return m_folder.Path(n); }
+
+ private:
+  benchsupport::BenchRecordFolder m_folder;
   sys::ManualClock m_clock;
   records::RecordEngine m_engine{m_clock, jet::SyncPolicy::OsCache};
-  std::filesystem::path m_root;
-  std::string m_folder;
-};
-
-QApplication& OffscreenApplication() {
-  static int argc = 1;
-  static char name[] = "bench_fp_viewrecord";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication application(argc, argv);
-  return application;
-}
-
-// Message boxes nobody watches: counted, so a benchmark that shows one can say so.
-class CountingPrompter final : public sys::Prompter {
- public:
-  sys::Answer Ask(const sys::Prompt&) override {
-    ++count;
-    return sys::Answer::Ok;
-  }
-  int count = 0;
 };
 
 RecordFolder& Records() {
@@ -106,7 +58,7 @@ RecordFolder& Records() {
 
 // Made before any widget of the benchmark.
 struct ApplicationReady {
-  ApplicationReady() { OffscreenApplication(); }
+  ApplicationReady() { benchsupport::OffscreenApplication(); }
 };
 
 // The dialog opened over the folder with one of its records chosen.
@@ -115,7 +67,7 @@ struct OpenViewer : ApplicationReady {
     dialog.OnInitDialog();
     dialog.m_recordList->setCurrentRow(listIndex);
   }
-  CountingPrompter prompter;
+  benchsupport::AnsweringPrompter prompter;
   ui::QtCommonDialogs dialogs;
   records::CViewRecordDlg dialog{Records().Engine(), prompter, dialogs};
 };

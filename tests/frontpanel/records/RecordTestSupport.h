@@ -23,9 +23,14 @@ namespace recordtest {
 class RecordFolderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "q3850c-records-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
+    // The folder rule takes a working directory whose path holds "DB" as the record folder
+    // itself, so a random name with those two letters would move the records.
+    do {
+      std::string pattern = (std::filesystem::temp_directory_path() / "q3850c-records-XXXXXX").string();
+      ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+      if (m_root.string().find("DB") != std::string::npos) std::filesystem::remove(m_root);
+      m_root = pattern;
+    } while (m_root.string().find("DB") != std::string::npos);
     m_folder = (m_root / "DB").string();
     std::filesystem::create_directory(m_folder);
     std::filesystem::current_path(m_root);
