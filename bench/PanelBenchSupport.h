@@ -2,9 +2,12 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 
 #include "bench/SimulatedCounters.h"
+#include "frontpanel/run/TickSource.h"
 #include "system/Prompter.h"
 
 namespace benchsupport {
@@ -27,6 +30,18 @@ class AnsweringPrompter final : public sys::Prompter {
     return sys::ButtonsOf(prompt.buttons).at(static_cast<std::size_t>(prompt.defaultButton));
   }
   int count = 0;
+};
+
+// Timer 1 held still: the benchmark calls the tick itself.
+class HeldTicks final : public frontpanel::run::TickSource {
+ public:
+  void Start(std::chrono::milliseconds period, std::function<void()>) override { m_period = period; }
+  void Kill() override {}
+  bool IsActive() const override { return false; }
+  std::chrono::milliseconds Period() const override { return m_period; }
+
+ private:
+  std::chrono::milliseconds m_period{0};
 };
 
 }  // namespace benchsupport

@@ -29,18 +29,6 @@ using frontpanel::CCounterPanelDlg;
 using frontpanel::records::RecordWork;
 using frontpanel::run::Measurement;
 
-// Timer 1 held still: the benchmark calls the tick itself.
-class HeldTicks final : public frontpanel::run::TickSource {
- public:
-  void Start(std::chrono::milliseconds period, std::function<void()>) override { m_period = period; }
-  void Kill() override {}
-  bool IsActive() const override { return false; }
-  std::chrono::milliseconds Period() const override { return m_period; }
-
- private:
-  std::chrono::milliseconds m_period{0};
-};
-
 // The panel with the program's record side, running frequency on the USB counter, its
 // readings recorded into record 1 or not at all.
 struct RecordedPanel {
@@ -50,7 +38,7 @@ struct RecordedPanel {
         panel(*library, prompter, clock, environment, Seams(records)) {
     panel.OnInitDialog();
     run = Measurement::Of(panel);
-    run->SetTickSource(std::make_unique<HeldTicks>());
+    run->SetTickSource(std::make_unique<benchsupport::HeldTicks>());
     panel.Link().SelectInstrument(2);  // rows: GPIB first, then USB
     records.SettingDlg().m_recordOn = recordOn;
     records.SettingDlg().m_recordNumber = 1;

@@ -35,18 +35,6 @@ namespace {
 using frontpanel::CCounterPanelDlg;
 using frontpanel::run::Measurement;
 
-// Timer 1 held still: the benchmark calls the tick itself.
-class HeldTicks final : public frontpanel::run::TickSource {
- public:
-  void Start(std::chrono::milliseconds period, std::function<void()>) override { m_period = period; }
-  void Kill() override {}
-  bool IsActive() const override { return false; }
-  std::chrono::milliseconds Period() const override { return m_period; }
-
- private:
-  std::chrono::milliseconds m_period{0};
-};
-
 // A shown panel running frequency on the first (USB) counter, with `dots` points.
 struct RunningPanel {
   explicit RunningPanel(sys::Clock& clock, int dotsItem, bool realTimer = false)
@@ -55,7 +43,7 @@ struct RunningPanel {
     panel.OnInitDialog();
     panel.show();
     run = Measurement::Of(panel);
-    if (!realTimer) run->SetTickSource(std::make_unique<HeldTicks>());
+    if (!realTimer) run->SetTickSource(std::make_unique<benchsupport::HeldTicks>());
     panel.SelectItem(frontpanel::res::IDC_DOTS, dotsItem);
     panel.SendNotify(frontpanel::res::IDC_DOTS, ui::Notify::SelChange);
     panel.Link().SelectInstrument(2);  // rows: GPIB first, then USB
