@@ -11,6 +11,7 @@
 #include "frontpanel/controls/UiText.h"
 #include "frontpanel/records/RecordFolder.h"
 #include "frontpanel/records/RecordLabel.h"
+#include "frontpanel/records/RecordText.h"
 #include "frontpanel/records/view/RecordViewText.h"
 #include "frontpanel/records/view/ViewRecordLayout.h"
 #include "frontpanel/records/view/ViewRecordTexts.h"
@@ -189,7 +190,7 @@ void CViewRecordDlg::ShowRecord() {
       const jet::Value value = statistics.GetFieldValue(field);
       // Maximum, minimum and average of a record without readings are Null: shown empty,
       // so that no one takes them for readings of 0.
-      return value.IsNull() ? std::string() : StatisticText(value.ToNumber());
+      return value.IsNull() ? std::string() : TrimmedNumber(value.ToNumber());
     };
     const jet::Value sum = statistics.GetFieldValue("sum_num");
     count = sum.IsNull() ? 0 : static_cast<std::int64_t>(sum.ToNumber());

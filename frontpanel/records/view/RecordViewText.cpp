@@ -15,7 +15,6 @@ using measure::FormatFixed;
 constexpr int kValueDecimals = 14;
 constexpr std::size_t kGridValueWidth = 16;
 constexpr int kLimitDecimals = 6;
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kTimeOfDayFormat = "%H : %M : %S";
 
 std::string PageEntry(std::int64_t first, std::int64_t last) {
@@ -23,13 +22,6 @@ std::string PageEntry(std::int64_t first, std::int64_t last) {
 }
 
 }  // namespace
-
-std::string StatisticText(double value) {
-  std::string text = FormatFixed(value, kValueDecimals);
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
-}
 
 std::vector<std::string> PageEntries(std::int64_t count) {
   std::vector<std::string> entries;
@@ -59,17 +51,6 @@ std::string FilterStatement(double hiLimit, double loLimit) {
 }
 
 bool IsUsableLimit(double limit) { return std::isfinite(limit); }
-
-std::string CsvHeaderLine(std::string_view recordLabel) {
-  const std::size_t open = recordLabel.find('(');
-  const std::string_view date = open == std::string_view::npos ? std::string_view() : recordLabel.substr(open);
-  return "Time,Value, ,DateTime : " + std::string(date) + std::string(kLineEnd);
-}
-
-std::string CsvDataLine(std::optional<double> oleTime, std::optional<double> value) {
-  const std::string valueText = value ? FormatFixed(*value, kValueDecimals) : std::string();
-  return "\"" + GridTimeText(oleTime) + "\"," + valueText + std::string(kLineEnd);
-}
 
 std::string CsvPathFor(const std::string& chosenPath) {
   const std::filesystem::path chosen(chosenPath);

@@ -20,10 +20,6 @@ inline constexpr std::string_view kStatisticsStatement =
     "select avg(read_value) as avg_num ,count(read_value) as sum_num ,max(read_value) as max_num "
     ",min(read_value) as min_num from read";
 
-// A statistic as "%.14f" prints it with its trailing zeros removed, then a trailing point:
-// 1000.5 -> "1000.5", 2 -> "2", 0.25 -> "0.25".
-std::string StatisticText(double value);
-
 // The page list of a record of `count` readings: " 1 - 10000 ", " 10001 - 20000 ", ...
 // and one entry for the rest; no rest entry for a positive multiple of the page size, and
 // " 1 - 0 " for a record without readings, so the list always has an entry to select.
@@ -43,12 +39,8 @@ std::string FilterStatement(double hiLimit, double loLimit);
 // as numbers but cannot be written into the statement.
 bool IsUsableLimit(double limit);
 
-// CSV lines, each ending in CR LF. The header names the record by its label from the first
-// "(" on: "Time,Value, ,DateTime : ( 09 / 12 / 15 -- 06 : 08 : 46 )". A data line is the
-// quoted time of day and the value: "\"14 : 03 : 22\",2.50000000000000".
-// A field the file holds as Null is written empty.
-std::string CsvHeaderLine(std::string_view recordLabel);
-std::string CsvDataLine(std::optional<double> oleTime, std::optional<double> value);
+// The CSV file's line end, written byte for byte whatever the platform's text files use.
+inline constexpr std::string_view kCsvLineEnd = "\r\n";
 
 // The CSV file for a path chosen in the save dialog: in the chosen folder, the chosen name
 // with ".csv" always added ("/tmp/data.csv" -> "/tmp/data.csv.csv").

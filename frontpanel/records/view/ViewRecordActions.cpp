@@ -11,6 +11,7 @@
 #include "frontpanel/measure/CNumbers.h"
 #include "frontpanel/records/RecordFolder.h"
 #include "frontpanel/records/view/CViewRecordDlg.h"
+#include "frontpanel/records/RecordText.h"
 #include "frontpanel/records/view/RecordViewText.h"
 #include "frontpanel/records/view/ViewRecordLayout.h"
 #include "frontpanel/records/view/ViewRecordTexts.h"
@@ -106,7 +107,7 @@ void CViewRecordDlg::OnOutputCsv() {
     Message(kSaveAsErrorText, kSaveAsErrorCaption, sys::MB_OK);
     return;
   }
-  csv << CsvHeaderLine(record->label);
+  csv << CsvHeader(record->label) << kCsvLineEnd;
 
   bool wroteReadings = false;
   bool recordRead = false;
@@ -120,7 +121,7 @@ void CViewRecordDlg::OnOutputCsv() {
       counted.Close();
       jet::dao::Recordset rows = database.OpenRecordset(kAllReadingsStatement, jet::dao::dbOpenDynaset);
       for (std::int64_t position = 1; position <= count && !rows.IsEOF(); ++position) {
-        csv << CsvDataLine(NumberOf(rows.GetFieldValue("read_time")), NumberOf(rows.GetFieldValue("read_value")));
+        csv << CsvLine(NumberOf(rows.GetFieldValue("read_time")), NumberOf(rows.GetFieldValue("read_value"))) << kCsvLineEnd;
         wroteReadings = true;
         rows.MoveNext();
       }

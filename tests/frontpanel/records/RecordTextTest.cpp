@@ -99,6 +99,10 @@ TEST(ViewerTexts, StatisticsAreTrimmedAndExportLinesKeepFourteenDecimals) {
       {3.142e-12, "0.00000000000314"},
       {1e20, "100000000000000000000"},
       {100.0, "100"},  // zeros of the whole part stay: trimming stops at the point
+      {3.5, "3.5"},
+      {1e-15, "0"},
+      {1.23456789012345, "1.23456789012345"},
+      {10000000.5, "10000000.5"},
   };
   for (const Case& c : cases) EXPECT_EQ(TrimmedNumber(c.value), c.shown) << c.value;
 
@@ -108,6 +112,7 @@ TEST(ViewerTexts, StatisticsAreTrimmedAndExportLinesKeepFourteenDecimals) {
   const double time = (14 * 3600 + 3 * 60 + 22) / 86400.0;
   EXPECT_EQ(CsvLine(time, 2.5), "\"14 : 03 : 22\",2.50000000000000");
   EXPECT_EQ(CsvLine(time, -1e-3), "\"14 : 03 : 22\",-0.00100000000000");
+  EXPECT_EQ(CsvLine(time, 10000000.0000000012), "\"14 : 03 : 22\",10000000.00000000186265");  // not cut
   EXPECT_EQ(CsvLine(std::nullopt, std::nullopt), "\"\",");
 }
 

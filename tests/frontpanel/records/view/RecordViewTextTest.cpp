@@ -12,15 +12,6 @@
 namespace frontpanel::records {
 namespace {
 
-TEST(StatisticTextTest, TrailingZerosAndThenThePointGo) {
-  const std::vector<std::pair<double, std::string>> cases{
-      {1000.5, "1000.5"}, {2.0, "2"},       {0.25, "0.25"},      {3.5, "3.5"},        {100.0, "100"},
-      {0.0, "0"},         {-2.5, "-2.5"},   {1e-15, "0"},        {1.23456789012345, "1.23456789012345"},
-      {10000000.5, "10000000.5"},
-  };
-  for (const auto& [value, text] : cases) EXPECT_EQ(StatisticText(value), text) << value;
-}
-
 TEST(PageEntriesTest, FullPagesThenTheRest) {
   using Entries = std::vector<std::string>;
   EXPECT_EQ(PageEntries(25000), (Entries{" 1 - 10000 ", " 10001 - 20000 ", " 20001 - 25000 "}));
@@ -55,19 +46,6 @@ TEST(FilterStatementTest, OnlyFiniteLimitsAreUsable) {
   EXPECT_FALSE(IsUsableLimit(std::numeric_limits<double>::infinity()));
   EXPECT_FALSE(IsUsableLimit(-std::numeric_limits<double>::infinity()));
   EXPECT_FALSE(IsUsableLimit(std::numeric_limits<double>::quiet_NaN()));
-}
-
-TEST(CsvTextTest, HeaderNamesTheRecordByItsDate) {
-  EXPECT_EQ(CsvHeaderLine("Record 3            ( 09 / 12 / 15 -- 06 : 08 : 46 )"),
-            "Time,Value, ,DateTime : ( 09 / 12 / 15 -- 06 : 08 : 46 )\r\n");
-  EXPECT_EQ(CsvHeaderLine("Record 3"), "Time,Value, ,DateTime : \r\n");
-}
-
-TEST(CsvTextTest, DataLineIsQuotedTimeAndUncutValue) {
-  const double time = (14 * 3600 + 3 * 60 + 22) / 86400.0;
-  EXPECT_EQ(CsvDataLine(time, 2.5), "\"14 : 03 : 22\",2.50000000000000\r\n");
-  EXPECT_EQ(CsvDataLine(time, 10000000.0000000012), "\"14 : 03 : 22\",10000000.00000000186265\r\n");
-  EXPECT_EQ(CsvDataLine(std::nullopt, std::nullopt), "\"\",\r\n");
 }
 
 TEST(CsvTextTest, FileIsTheChosenNameWithCsvAddedInTheChosenFolder) {
