@@ -75,6 +75,16 @@ std::vector<RecordEntry> ScanRecords(dao::DBEngine& engine, const std::string& f
   return entries;
 }
 
+std::string UnreadableRecordsText(const std::vector<RecordEntry>& entries, const std::string& folder) {
+  std::string text;
+  for (const RecordEntry& entry : entries) {
+    if (entry.error.empty()) continue;
+    if (!text.empty()) text += "\n\n";
+    text += EngineErrorText("Reading the record list", RecordFilePath(folder, entry.number), entry.error);
+  }
+  return text;
+}
+
 std::string EngineErrorText(const std::string& doing, const std::string& path, const std::string& engineText) {
   return doing + "\n" + path + "\n\n" + engineText;
 }

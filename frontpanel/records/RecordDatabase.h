@@ -52,6 +52,10 @@ struct RecordEntry {
 // error and no date, so one damaged record never hides the others.
 std::vector<RecordEntry> ScanRecords(jet::dao::DBEngine& engine, const std::string& folder);
 
+// The one message a record list shows after a scan: every file the engine could not read,
+// each with the engine's words; empty when every file was read.
+std::string UnreadableRecordsText(const std::vector<RecordEntry>& entries, const std::string& folder);
+
 // The text a message box shows for an engine error on a record file: what was being done,
 // the file and the engine's own words.
 std::string EngineErrorText(const std::string& doing, const std::string& path, const std::string& engineText);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontpanel/app/Globals.h"
 #include "frontpanel/controls/UiText.h"
@@ -113,14 +114,11 @@ void CChartRecordDlg::ListRecords() {
     m_drawn = false;
   } else {
     m_folder = *folder;
-    std::string failures;
-    for (const RecordEntry& entry : ScanRecords(m_engine.Dao(), m_folder)) {
-      if (!entry.error.empty()) {
-        if (!failures.empty()) failures += "\n\n";
-        failures += EngineErrorText("Reading the record list", RecordFilePath(m_folder, entry.number), entry.error);
-      }
+    const std::vector<RecordEntry> entries = ScanRecords(m_engine.Dao(), m_folder);
+    for (const RecordEntry& entry : entries) {
       if (entry.date) AddItem(IDC_CHART_RECORDS, RecordLabel(entry.number, entry.date, LabelStyle::Listing));
     }
+    const std::string failures = UnreadableRecordsText(entries, m_folder);
     // One box for the whole list, naming every file the engine could not read.
     if (!failures.empty()) m_prompter.MessageBox(failures, g_strAppTitle, sys::MB_OK | sys::MB_ICONERROR);
   }

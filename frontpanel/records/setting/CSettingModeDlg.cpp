@@ -85,18 +85,13 @@ void CSettingModeDlg::FillRecordList() {
   }
   // A file the engine cannot read is listed like a record without date; the user hears
   // of it once per opening, with every such file named.
-  std::string unreadable;
-  std::string firstError;
-  for (const RecordEntry& entry : ScanRecords(m_engine.Dao(), *folder)) {
+  const std::vector<RecordEntry> entries = ScanRecords(m_engine.Dao(), *folder);
+  for (const RecordEntry& entry : entries) {
     AddItem(IDC_RECORD_LIST, RecordLabel(entry.number, entry.date, LabelStyle::Settings));
-    if (entry.error.empty()) continue;
-    if (firstError.empty()) firstError = entry.error;
-    unreadable += (unreadable.empty() ? "" : "\n") + RecordFilePath(*folder, entry.number);
   }
-  if (!unreadable.empty()) {
-    m_prompter.MessageBox(EngineErrorText("A record file could not be read; it is listed without date.",
-                                          unreadable, firstError),
-                          g_strAppTitle.empty() ? kProgramTitle : g_strAppTitle, sys::MB_OK | sys::MB_ICONERROR);
+  if (const std::string unreadable = UnreadableRecordsText(entries, *folder); !unreadable.empty()) {
+    m_prompter.MessageBox(unreadable, g_strAppTitle.empty() ? kProgramTitle : g_strAppTitle,
+                          sys::MB_OK | sys::MB_ICONERROR);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "frontpanel/controls/UiText.h"
 #include "frontpanel/records/RecordFolder.h"
@@ -143,17 +144,15 @@ void CViewRecordDlg::ListRecords() {
   }
   ResetContent(IDC_RECORD_LIST);
   m_shownIndex = -1;
-  std::string unreadable;
+  std::vector<RecordEntry> entries;
   {
     const ui::WaitCursor wait;
-    for (const RecordEntry& entry : ScanRecords(m_engine.Dao(), m_folder)) {
-      if (!entry.error.empty()) {
-        if (!unreadable.empty()) unreadable += "\n\n";
-        unreadable += EngineErrorText("Reading the record list", RecordFilePath(m_folder, entry.number), entry.error);
-      }
+    entries = ScanRecords(m_engine.Dao(), m_folder);
+    for (const RecordEntry& entry : entries) {
       if (entry.exists && entry.date) AddItem(IDC_RECORD_LIST, RecordLabel(entry.number, entry.date, LabelStyle::Listing));
     }
   }
+  const std::string unreadable = UnreadableRecordsText(entries, m_folder);
   // One box for the whole list, however many files could not be read.
   if (!unreadable.empty()) Message(unreadable, AppTitle(), sys::MB_OK | sys::MB_ICONERROR);
 }

@@ -100,6 +100,11 @@ TEST_F(RecordFiles, TheScanGivesTenRecordsWithTheirDatesAndKeepsGoingPastADamage
     EXPECT_EQ(entry.error.empty(), n != 5) << n;
   }
   EXPECT_DOUBLE_EQ(*entries[0].date, date);
+  // The list's one message names the damaged file, and only that one.
+  const std::string message = UnreadableRecordsText(entries, m_folder);
+  EXPECT_NE(message.find(RecordPath(5)), std::string::npos) << message;
+  EXPECT_EQ(message.find(RecordPath(1)), std::string::npos) << message;
+  EXPECT_EQ(UnreadableRecordsText({entries[0]}, m_folder), "");
 }
 
 TEST_F(RecordFiles, DeletingRemovesAHiddenRecordAndIgnoresAMissingOne) {
