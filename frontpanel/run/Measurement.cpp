@@ -50,8 +50,6 @@ void Measurement::SetTickSource(std::unique_ptr<TickSource> ticks) {
   m_ticks = std::move(ticks);
 }
 
-void Measurement::SetTraceColor(ui::Colorref color) { m_panel.m_traceColor = color; }
-
 void Measurement::OnStart() {
   InstrumentLink& link = m_panel.Link();
   if (link.m_instrumentCount == 0) {

@@ -9,7 +9,6 @@
 #include "frontpanel/controls/MeasureFunction.h"
 #include "frontpanel/run/TickSource.h"
 #include "frontpanel/run/TrendBuffer.h"
-#include "ui/SystemColors.h"
 
 namespace frontpanel {
 class CCounterPanelDlg;
@@ -66,8 +65,6 @@ class Measurement : public QObject {
   void SetRecordHooks(RecordHooks hooks) { m_record = std::move(hooks); }
   void SetTickSource(std::unique_ptr<TickSource> ticks);
   TickSource& Ticks() const { return *m_ticks; }
-  // The colour of the line from the next drawing on (COLORREF: 0x00BBGGRR).
-  void SetTraceColor(ui::Colorref color);
 
   const TrendBuffer& Trend() const { return m_trend; }
 

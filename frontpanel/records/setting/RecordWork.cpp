@@ -37,11 +37,8 @@ void RecordWork::Install(PanelSeams& seams) {
 void RecordWork::OnSettingMode(CCounterPanelDlg& panel) {
   m_settingDlg.m_printColor = panel.m_traceColor;
   m_settingDlg.DoModal(&panel);
-  if (run::Measurement* measurement = run::Measurement::Of(panel)) {
-    measurement->SetTraceColor(m_settingDlg.m_printColor);
-  } else {
-    panel.m_traceColor = m_settingDlg.m_printColor;
-  }
+  // Whatever way the dialog closed: the trend makes its pen from this colour at its next drawing.
+  panel.m_traceColor = m_settingDlg.m_printColor;
 }
 
 void RecordWork::InitRecordSettings(CCounterPanelDlg&) {

@@ -324,7 +324,7 @@ TEST_F(MeasurementTest, AZeroReadingDrawsNoLineAndKeepsTheReadouts) {
 }
 
 TEST_F(MeasurementTest, TheTraceColourAndTheSnapshotSurviveRepaints) {
-  Run().SetTraceColor(0x0000FF);  // COLORREF red
+  m_panel.m_traceColor = 0x0000FF;  // COLORREF red
   m_panel.show();
   Start();
   m_fixture.fake.OnRead(m_counter, "+1.00000000000E+03\n");
