@@ -1,6 +1,8 @@
 #include "office/libreoffice/CalcDocument.h"
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -17,6 +19,8 @@ namespace {
 
 using css::uno::Reference;
 
+constexpr const char* kExcelXmlFilter = "Calc MS Excel 2007 XML";
+
 css::beans::PropertyValue Property(const char* name, css::uno::Any value) {
   css::beans::PropertyValue property;
   property.Name = rtl::OUString::createFromAscii(name);
@@ -24,11 +28,21 @@ css::beans::PropertyValue Property(const char* name, css::uno::Any value) {
   return property;
 }
 
+// Calc's type detection refuses an Excel add-in's extension although the file is an
+// ordinary Office Open XML workbook: the filter is named for those.
+bool IsAddInFile(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".xla" || extension == ".xlam";
+}
+
 Reference<css::sheet::XSpreadsheetDocument> Load(UnoSession& session, const std::string& url, bool hidden,
-                                                 const char* what) {
+                                                 const char* filter, const char* what) {
   return session.Call(what, [&] {
-    const css::beans::PropertyValue hiddenArgument = Property("Hidden", css::uno::Any(hidden));
-    const css::uno::Sequence<css::beans::PropertyValue> arguments(&hiddenArgument, 1);
+    std::vector<css::beans::PropertyValue> properties = {Property("Hidden", css::uno::Any(hidden))};
+    if (filter != nullptr) properties.push_back(Property("FilterName", css::uno::Any(rtl::OUString::createFromAscii(filter))));
+    const css::uno::Sequence<css::beans::PropertyValue> arguments(properties.data(),
+                                                                  static_cast<sal_Int32>(properties.size()));
     const Reference<css::lang::XComponent> component =
         session.Desktop()->loadComponentFromURL(ToUno(url), "_blank", 0, arguments);
     Reference<css::sheet::XSpreadsheetDocument> document(component, css::uno::UNO_QUERY);
@@ -47,12 +61,13 @@ CalcDocument::CalcDocument(UnoSession& session, Reference<css::sheet::XSpreadshe
     : m_session(&session), m_document(std::move(document)) {}
 
 CalcDocument CalcDocument::New(UnoSession& session, bool hidden) {
-  return CalcDocument(session, Load(session, "private:factory/scalc", hidden, "making a new Calc document"));
+  return CalcDocument(session, Load(session, "private:factory/scalc", hidden, nullptr, "making a new Calc document"));
 }
 
 CalcDocument CalcDocument::Open(UnoSession& session, const std::filesystem::path& file, bool hidden) {
   const std::filesystem::path absolute = std::filesystem::absolute(file);
-  return CalcDocument(session, Load(session, FileUrl(absolute), hidden, ("opening " + absolute.string()).c_str()));
+  return CalcDocument(session, Load(session, FileUrl(absolute), hidden,
+                                          IsAddInFile(absolute) ? kExcelXmlFilter : nullptr, ("opening " + absolute.string()).c_str()));
 }
 
 Reference<css::sheet::XSpreadsheet> CalcDocument::Sheet(int index) const {
@@ -72,7 +87,7 @@ Reference<css::table::XCell> CalcDocument::Cell(int sheet, int column, int row) 
 
 void CalcDocument::SaveAs(const std::filesystem::path& file) {
   const std::string extension = file.extension().string();
-  const char* filter = extension == ".xlsx" ? "Calc MS Excel 2007 XML" : extension == ".ods" ? "calc8" : nullptr;
+  const char* filter = extension == ".xlsx" ? kExcelXmlFilter : extension == ".ods" ? "calc8" : nullptr;
   if (filter == nullptr) throw OfficeFailure("cannot save " + file.string() + ": only .xlsx and .ods are written");
   const std::filesystem::path absolute = std::filesystem::absolute(file);
   m_session->Call("saving " + absolute.string(), [&] {

@@ -19,7 +19,7 @@ class CalcDocument {
  public:
   // A new document with Calc's one empty sheet; `hidden`: no window, even in a visible office.
   static CalcDocument New(UnoSession& session, bool hidden = true);
-  // The document of a file (.xlsx, .ods, any format Calc reads).
+  // The document of a file (.xlsx, .ods, an Excel add-in, any format Calc reads).
   static CalcDocument Open(UnoSession& session, const std::filesystem::path& file, bool hidden = true);
 
   const css::uno::Reference<css::sheet::XSpreadsheetDocument>& Document() const { return m_document; }
