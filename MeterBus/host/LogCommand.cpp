@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -188,9 +189,24 @@ void PrintSummary(const LogSheet& sheet, const std::filesystem::path& file, std:
       << "\nMean: " << Number(sum / static_cast<double>(readings.size())) << '\n';
 }
 
+// The run's surroundings: the host's, with the Office choice of the options set over them
+// for the Office server the run loads.
+sys::OverlaidEnvironment RunEnvironment(const sys::Environment& host, const LogOptions& options, OfficeBackEnd office) {
+  std::map<std::string, std::string, std::less<>> overrides;
+  if (options.office) overrides["Q3850C_OFFICE"] = office == OfficeBackEnd::LibreOffice ? "libreoffice" : "embedded";
+  if (options.visible) overrides["Q3850C_LIBREOFFICE_VISIBLE"] = "1";
+  return sys::OverlaidEnvironment(host, std::move(overrides));
+}
+
 int Log(const LogOptions& options, std::ostream& out, std::ostream& err, const automation::HostServices& services) {
   static const sys::ProcessEnvironment processEnvironment;
-  const sys::Environment& environment = services.environment ? *services.environment : processEnvironment;
+  const sys::Environment& host = services.environment ? *services.environment : processEnvironment;
+  const OfficeBackEnd office = ChosenOffice(options, host.Variable("Q3850C_OFFICE"));
+  if (const std::string mismatch = OfficeMismatch(options, office); !mismatch.empty()) {
+    err << "meterbus log: " << mismatch << '\n' << LogUsageText();
+    return kBadCommandLine;
+  }
+  const sys::OverlaidEnvironment environment = RunEnvironment(host, options, office);
   RunConsole console(out);
   ConsoleRunPrompter prompter(console, err, options.yes);
   sys::RealClock clock;

@@ -51,7 +51,8 @@ std::optional<LogOptions> ParseLogOptions(const std::vector<std::string>& argume
       options.resource = *text;
     } else if (option == "--out") {
       const auto text = value();
-      if (!text || !(std::filesystem::path(*text).extension() == ".xlsx")) return fail("needs a file name ending in .xlsx");
+      const auto extension = text ? std::filesystem::path(*text).extension() : std::filesystem::path();
+      if (!text || (extension != ".xlsx" && extension != ".ods")) return fail("needs a file name ending in .xlsx or .ods");
       options.out = *text;
     } else if (option == "--sheet") {
       const auto text = value();
@@ -105,6 +106,13 @@ std::optional<LogOptions> ParseLogOptions(const std::vector<std::string>& argume
       options.chartSheets = true;
     } else if (option == "--yes") {
       options.yes = true;
+    } else if (option == "--office") {
+      const auto name = value();
+      if (name == "embedded") options.office = OfficeBackEnd::Embedded;
+      else if (name == "libreoffice") options.office = OfficeBackEnd::LibreOffice;
+      else return fail("is embedded or libreoffice");
+    } else if (option == "--visible") {
+      options.visible = true;
     } else {
       error = "unknown option " + option;
       return std::nullopt;
@@ -117,6 +125,18 @@ std::optional<LogOptions> ParseLogOptions(const std::vector<std::string>& argume
   return options;
 }
 
+OfficeBackEnd ChosenOffice(const LogOptions& options, const std::optional<std::string>& officeSetting) {
+  if (options.office) return *options.office;
+  return officeSetting == "libreoffice" ? OfficeBackEnd::LibreOffice : OfficeBackEnd::Embedded;
+}
+
+std::string OfficeMismatch(const LogOptions& options, OfficeBackEnd office) {
+  if (office == OfficeBackEnd::LibreOffice) return {};
+  if (options.out.extension() == ".ods") return "--out: the embedded engine writes .xlsx only; an .ods workbook needs --office libreoffice";
+  if (options.visible) return "--visible: the embedded engine has no window; it needs --office libreoffice";
+  return {};
+}
+
 std::string LogUsageText() {
   return R"(usage: meterbus log [options]
 
@@ -125,7 +145,8 @@ add-in does, and saves the workbook when the run ends.
 
   --resource NAME       the counter (default: the one last chosen with meterbus connect,
                         else the first found)
-  --out FILE.xlsx       the workbook, opened when it exists (default meterbus-log.xlsx)
+  --out FILE.xlsx       the workbook, opened when it exists (default meterbus-log.xlsx);
+                        FILE.ods with --office libreoffice
   --sheet NAME          the worksheet, added when missing; an existing one must be empty
                         below its first row (default Sheet1)
   --interval MS         time between readings, 10 ms or more (default 1000)
@@ -141,6 +162,13 @@ add-in does, and saves the workbook when the run ends.
   --bins N              histogram: N bins (default 10)
   --chart-sheets        charts on sheets of their own instead of in the data sheet
   --yes                 answer Yes when a question cannot be asked on a terminal
+  --office embedded|libreoffice
+                        what serves the workbook: the built-in engine (default, unless
+                        Q3850C_OFFICE says otherwise) or a live LibreOffice Calc, started
+                        headless with a private profile and ended with the run (or the one
+                        Q3850C_LIBREOFFICE_CONNECT names, which is left running)
+  --visible             with --office libreoffice: Calc's window on the screen, the sheet
+                        and its charts filling as the readings come
 
 While it runs: p pauses, r resumes, s (or Ctrl-C) stops.
 )";

@@ -10,6 +10,8 @@ namespace meterbus::host {
 
 enum class BeginMode { Now = 1, At = 2, External = 3 };
 enum class ChartKind { None = 0, Strip = 1, Histogram = 2, Both = 3 };
+// What serves Excel for the run: the embedded workbook engine, or a live LibreOffice Calc.
+enum class OfficeBackEnd { Embedded, LibreOffice };
 
 // A stop time as the add-in's dialog passes it: hours, minutes and seconds.
 struct Duration {
@@ -33,10 +35,18 @@ struct LogOptions {
   ChartKind chart = ChartKind::None;
   bool chartSheets = false;             // charts on sheets of their own
   bool yes = false;                     // answer Yes where a terminal would be asked
+  std::optional<OfficeBackEnd> office;  // none: whatever Q3850C_OFFICE chooses
+  bool visible = false;                 // LibreOffice with its windows on the screen
 };
 
 // Nothing when the options are wrong; `error` then says which and why.
 std::optional<LogOptions> ParseLogOptions(const std::vector<std::string>& arguments, std::string& error);
+
+// The back end of the run: the option's, else the one Q3850C_OFFICE names (`officeSetting`).
+OfficeBackEnd ChosenOffice(const LogOptions& options, const std::optional<std::string>& officeSetting);
+// What the chosen back end cannot do of the options (an .ods file or a visible window with
+// the embedded engine); empty when it can do them all.
+std::string OfficeMismatch(const LogOptions& options, OfficeBackEnd office);
 
 std::string LogUsageText();
 

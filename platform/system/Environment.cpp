@@ -18,4 +18,9 @@ std::filesystem::path ProcessEnvironment::ExecutablePath() const {
   return path;
 }
 
+std::optional<std::string> OverlaidEnvironment::Variable(std::string_view name) const {
+  if (const auto found = m_overrides.find(name); found != m_overrides.end()) return found->second;
+  return m_base.Variable(name);
+}
+
 }  // namespace sys

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sys {
 
@@ -23,6 +26,21 @@ class ProcessEnvironment final : public Environment {
  public:
   std::optional<std::string> Variable(std::string_view name) const override;
   std::filesystem::path ExecutablePath() const override;
+};
+
+// Another environment with some variables set over it: what a program's own options
+// choose for the libraries it loads, without touching the process's variables.
+class OverlaidEnvironment final : public Environment {
+ public:
+  OverlaidEnvironment(const Environment& base, std::map<std::string, std::string, std::less<>> overrides)
+      : m_base(base), m_overrides(std::move(overrides)) {}
+
+  std::optional<std::string> Variable(std::string_view name) const override;
+  std::filesystem::path ExecutablePath() const override { return m_base.ExecutablePath(); }
+
+ private:
+  const Environment& m_base;
+  std::map<std::string, std::string, std::less<>> m_overrides;
 };
 
 }  // namespace sys

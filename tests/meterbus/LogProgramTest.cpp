@@ -6,64 +6,13 @@
 
 #include <cmath>
 
-#include "LibreOffice.h"
-#include "ProgramFixture.h"
+#include "LogProgramFixture.h"
 
 namespace meterbus::testing {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using CsvSheet = testsupport::LibreOffice::CsvSheet;
-
-class LogProgramTest : public ProgramTest {
- protected:
-  LogProgramTest() {
-    environment["Q3850C_OFFICE_PROFILE"] = (folder.Path() / "office").string();
-    environment["Q3850C_SIM_LOG"] = SimLog().string();
-  }
-
-  std::filesystem::path Workbook() const { return folder.Path() / "run.xlsx"; }
-  std::filesystem::path SimLog() const { return folder.Path() / "sim.log"; }
-
-  ProgramResult Log(std::vector<std::string> options) const {
-    options.insert(options.begin(), {"log", "--resource", kGpibCounter, "--out", Workbook().string()});
-    return Meterbus(options);
-  }
-
-  // The messages a counter received from the run's function query on.
-  std::vector<std::string> RunCommands() const {
-    std::vector<std::string> commands;
-    std::istringstream lines(ReadFile(SimLog()));
-    std::string line;
-    while (std::getline(lines, line)) {
-      const std::string message = line.substr(line.find('\t') + 1);
-      if (message == "func?") commands.clear();
-      commands.push_back(message);
-    }
-    return commands;
-  }
-
-  CsvSheet Sheet(const std::string& name = "Sheet1") {
-    const auto sheets = office.SheetsAsCsv(Workbook(), folder.Path() / "csv");
-    const auto found = sheets.find(name);
-    if (found == sheets.end()) throw std::runtime_error("LibreOffice found no sheet " + name);
-    return found->second;
-  }
-
-  static std::string CellOf(const CsvSheet& sheet, std::size_t row, std::size_t column) {
-    if (row - 1 >= sheet.size() || column - 1 >= sheet[row - 1].size()) return {};
-    return sheet[row - 1][column - 1];
-  }
-
-  testsupport::LibreOffice office;
-};
-
-double Field(const std::string& output, const std::string& label) {
-  const auto at = output.find(label + ": ");
-  if (at == std::string::npos) throw std::runtime_error("no " + label + " in the output");
-  return std::stod(output.substr(at + label.size() + 2));
-}
 
 TEST_F(LogProgramTest, FiveReadingsReachTheWorkbookAndTheCounterHearsTheRun) {
   const ProgramResult run = Log({"--count", "5", "--interval", "50"});
@@ -170,12 +119,13 @@ TEST_F(LogProgramTest, BadOptionsAreRefusedBeforeAnythingStarts) {
       {"--count", "0"},           {"--interval", "5"},       {"--count", "3", "--duration", "0:01:00"},
       {"--duration", "1:60:00"},  {"--chart", "pie"},        {"--begin", "later"},
       {"--out", "run.ods"},       {"--sheet", "a[1]"},       {"--bins", "1"},
+      {"--office", "word"},       {"--visible"},             {"--office", "embedded", "--out", "run.ods"},
   };
   for (const auto& options : cases) {
     std::vector<std::string> arguments{"log"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const ProgramResult run = Meterbus(arguments);
-    EXPECT_EQ(run.exitCode, 1) << options[0] << " " << options[1];
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(options);
     EXPECT_THAT(run.err, HasSubstr("usage: meterbus log"));
   }
   EXPECT_FALSE(std::filesystem::exists(SimLog()));
