@@ -1,8 +1,9 @@
-// Charts and shapes through the automation layer: chart sheets and their moves into a
-// worksheet and back, series, axes and titles, scroll bars and the shapes' numbering.
+// Charts and shapes through the automation layer, on every back end: chart sheets and
+// their moves into a worksheet and back, series, axes and titles, scroll bars and the
+// shapes' numbering.
 #include <gmock/gmock.h>
 
-#include "ExcelFixture.h"
+#include "BackEnds.h"
 #include "automation/Conversion.h"
 
 namespace office::excel::testing {
@@ -10,7 +11,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-class ChartTest : public ExcelFixture {
+class ChartTest : public BackEndFixture {
  protected:
   ChartTest() : workbook(AddWorkbook()), sheet(FirstSheet(workbook)) {}
 
@@ -23,7 +24,7 @@ class ChartTest : public ExcelFixture {
   LateBound sheet;
 };
 
-TEST_F(ChartTest, ANewChartSheetIsNamedInTurnAndStartsWithOneSeries) {
+TEST_P(ChartTest, ANewChartSheetIsNamedInTurnAndStartsWithOneSeries) {
   const LateBound first = AddChart();
   const LateBound second = AddChart();
   EXPECT_EQ(first.Get("Name"), Variant("Chart1"));
@@ -36,7 +37,7 @@ TEST_F(ChartTest, ANewChartSheetIsNamedInTurnAndStartsWithOneSeries) {
   EXPECT_EQ(workbook.Object("Charts", {"chart2"}).Get("Name"), Variant("Chart2"));
 }
 
-TEST_F(ChartTest, LocationAsObjectEmbedsTheChartAsTheSheetsNextShape) {
+TEST_P(ChartTest, LocationAsObjectEmbedsTheChartAsTheSheetsNextShape) {
   const LateBound chart = AddChart();
   chart.Put("ChartType", xlLineMarkers);
   const LateBound embedded = LateBound::FromVariant(chart.Call("Location", {xlLocationAsObject, "Sheet1"}));
@@ -52,7 +53,7 @@ TEST_F(ChartTest, LocationAsObjectEmbedsTheChartAsTheSheetsNextShape) {
   EXPECT_EQ(chart.Get("Name"), Variant("Sheet1 Chart 1"));
 }
 
-TEST_F(ChartTest, LocationAsNewSheetNamesTheChartSheetAndBringsAnEmbeddedChartOut) {
+TEST_P(ChartTest, LocationAsNewSheetNamesTheChartSheetAndBringsAnEmbeddedChartOut) {
   const LateBound chart = AddChart();
   const std::string name = "Sheet1" + automation::CStr(chart.Get("Name"));
   const LateBound moved = LateBound::FromVariant(chart.Call("Location", {xlLocationAsNewSheet, name}));
@@ -66,7 +67,7 @@ TEST_F(ChartTest, LocationAsNewSheetNamesTheChartSheetAndBringsAnEmbeddedChartOu
   EXPECT_EQ(workbook.Object("Sheets", {1}).Get("Name"), Variant("Chart1"));
 }
 
-TEST_F(ChartTest, AFailedLocationLeavesTheChartWhereItWas) {
+TEST_P(ChartTest, AFailedLocationLeavesTheChartWhereItWas) {
   const LateBound chart = AddChart();
   workbook.Object("Charts").Call("Add");
   const struct {
@@ -90,7 +91,7 @@ TEST_F(ChartTest, AFailedLocationLeavesTheChartWhereItWas) {
   }
 }
 
-TEST_F(ChartTest, SeriesTakeFormulasNamesAndTheirOwnTypeAndAxisGroup) {
+TEST_P(ChartTest, SeriesTakeFormulasNamesAndTheirOwnTypeAndAxisGroup) {
   sheet.Object("Range", {"B1"}).Put("Value", "Frequency (Hz)");
   const LateBound chart = AddChart();
   const LateBound series = chart.Object("SeriesCollection");
@@ -115,7 +116,7 @@ TEST_F(ChartTest, SeriesTakeFormulasNamesAndTheirOwnTypeAndAxisGroup) {
   EXPECT_EQ(ErrorOf([&] { first.Put("Values", "=SUM("); }).number, 1004);
 }
 
-TEST_F(ChartTest, AxesShowByDefaultTheSecondaryValueAxisWithASecondarySeries) {
+TEST_P(ChartTest, AxesShowByDefaultTheSecondaryValueAxisWithASecondarySeries) {
   const LateBound chart = AddChart();
   const auto hasAxis = [&](std::int32_t type, std::int32_t group) { return chart.Get("HasAxis", {type, group}); };
   EXPECT_EQ(chart.Get("HasAxis", {xlCategory}), Variant(true));
@@ -129,7 +130,7 @@ TEST_F(ChartTest, AxesShowByDefaultTheSecondaryValueAxisWithASecondarySeries) {
   EXPECT_EQ(ErrorOf([&] { chart.Get("HasAxis", {3}); }).number, 1004);
 }
 
-TEST_F(ChartTest, TitlesAreSetThroughTextOrCharacters) {
+TEST_P(ChartTest, TitlesAreSetThroughTextOrCharacters) {
   const LateBound chart = AddChart();
   chart.Put("HasTitle", true);
   chart.Object("ChartTitle").Object("Characters").Put("Text", "Readings");
@@ -146,7 +147,7 @@ TEST_F(ChartTest, TitlesAreSetThroughTextOrCharacters) {
   EXPECT_EQ(ErrorOf([&] { chart.Object("ChartTitle").Get("Characters", {0}); }).number, 1004);
 }
 
-TEST_F(ChartTest, ShapesAreNumberedInTurnAndPlacedByRowsAndColumns) {
+TEST_P(ChartTest, ShapesAreNumberedInTurnAndPlacedByRowsAndColumns) {
   const LateBound shapes = sheet.Object("Shapes");
   for (int i = 0; i < 2; ++i) shapes.Call("AddFormControl", {xlScrollBar, 10.0, 20.0 + 30 * i, 200.0, 15.0});
   AddChart().Call("Location", {xlLocationAsObject, "Sheet1"});
@@ -156,7 +157,8 @@ TEST_F(ChartTest, ShapesAreNumberedInTurnAndPlacedByRowsAndColumns) {
     names.push_back(automation::CStr(shapes.Object("Item", {i}).Get("Name")));
   }
   EXPECT_THAT(names, ::testing::ElementsAre("Scroll Bar 1", "Scroll Bar 2", "Chart 3", "Chart 4"));
-  EXPECT_EQ(shapes.Object("Item", {"Scroll Bar 2"}).Get("Top"), Variant(50.0));
+  // Calc keeps positions in hundredths of a millimetre: a point is 35.28 of them.
+  EXPECT_NEAR(automation::CDbl(shapes.Object("Item", {"Scroll Bar 2"}).Get("Top")), 50.0, 0.015);
 
   const LateBound strip = shapes.Object("Item", {"Chart 3"});
   // Brought in beside the logging columns, clear of the data in A to G.
@@ -164,8 +166,13 @@ TEST_F(ChartTest, ShapesAreNumberedInTurnAndPlacedByRowsAndColumns) {
   EXPECT_EQ(strip.Get("Top"), sheet.Object("Rows", {2}).Get("Top"));
   strip.Put("Top", sheet.Object("Rows", {10}).Get("Top"));
   strip.Put("Left", sheet.Object("Columns", {3}).Get("Left"));
-  EXPECT_EQ(strip.Get("Top"), Variant(135.0));
-  EXPECT_EQ(strip.Get("Left"), Variant(96.0));
+  EXPECT_EQ(strip.Get("Top"), sheet.Object("Rows", {10}).Get("Top"));
+  EXPECT_EQ(strip.Get("Left"), sheet.Object("Columns", {3}).Get("Left"));
+  if (!OnCalc()) {
+    // Excel's standard rows and columns (Calc's are 12.8 and 64 points).
+    EXPECT_EQ(strip.Get("Top"), Variant(135.0));
+    EXPECT_EQ(strip.Get("Left"), Variant(96.0));
+  }
 
   const automation::ErrorInfo noShape = ErrorOf([&] { shapes.Get("Item", {"Chart 5"}); });
   EXPECT_EQ(noShape.number, 9);
@@ -175,7 +182,7 @@ TEST_F(ChartTest, ShapesAreNumberedInTurnAndPlacedByRowsAndColumns) {
   EXPECT_EQ(ErrorOf([&] { shapes.Object("Item", {1}).Get("Chart"); }).number, 1004);
 }
 
-TEST_F(ChartTest, AScrollBarKeepsItsSettingsAndLinkedCell) {
+TEST_P(ChartTest, AScrollBarKeepsItsSettingsAndLinkedCell) {
   const LateBound bar = LateBound::FromVariant(
       sheet.Object("Shapes").Call("AddFormControl", {xlScrollBar, 0.0, 0.0, 100.0, 15.0}));
   const LateBound control = bar.Object("ControlFormat");
@@ -189,14 +196,21 @@ TEST_F(ChartTest, AScrollBarKeepsItsSettingsAndLinkedCell) {
   for (const auto& s : settings) EXPECT_EQ(again.Get(s.member), s.value) << s.member;
 }
 
-TEST_F(ChartTest, RenamingAShapeRenamesItsChart) {
+TEST_P(ChartTest, RenamingAShapeRefusesATakenNameAndRenamesItsChart) {
   AddChart().Call("Location", {xlLocationAsObject, "Sheet1"});
+  sheet.Object("Shapes").Call("AddFormControl", {xlScrollBar, 0.0, 0.0, 100.0, 15.0});
+  const LateBound bar = sheet.Object("Shapes", {2});
+  EXPECT_EQ(ErrorOf([&] { bar.Put("Name", "chart 1"); }).number, 1004);
+  bar.Put("Name", "Window");
+  EXPECT_EQ(sheet.Object("Shapes", {"window"}).Get("Name"), Variant("Window"));
+
+  if (OnCalc()) GTEST_SKIP() << "Calc cannot rename a table chart: its name is its embedded object's, which setName refuses";
   const LateBound shape = sheet.Object("Shapes", {1});
   shape.Put("Name", "Histogram");
   EXPECT_EQ(shape.Object("Chart").Get("Name"), Variant("Sheet1 Histogram"));
-  sheet.Object("Shapes").Call("AddFormControl", {xlScrollBar, 0.0, 0.0, 100.0, 15.0});
-  EXPECT_EQ(ErrorOf([&] { sheet.Object("Shapes", {2}).Put("Name", "histogram"); }).number, 1004);
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, ChartTest, ::testing::ValuesIn(BuiltBackEnds()), BackEndName);
 
 }  // namespace
 }  // namespace office::excel::testing

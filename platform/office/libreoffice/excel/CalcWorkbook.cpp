@@ -5,6 +5,7 @@
 #include "office/excel/WorkbookObjects.h"
 #include "office/libreoffice/OfficeFailure.h"
 #include "office/libreoffice/excel/BoundTable.h"
+#include "office/libreoffice/excel/CalcCharts.h"
 #include "office/libreoffice/excel/CalcNames.h"
 #include "office/libreoffice/excel/CalcObjects.h"
 
@@ -81,9 +82,17 @@ const automation::DispatchTable<Workbook>& Workbook::Table() {
       w.Book();
       return CollectionOrItem(MakeCalcWorksheets(w.m_session, w.m_workbook), a[0]);
     };
-    // Calc has no chart sheets: every sheet is a worksheet, so both lists are the same.
-    t.Get("Worksheets", sheets);
+    // Calc has no chart sheets; the worksheets standing in for them are listed by Sheets and
+    // Charts, and left out of Worksheets.
+    t.Get("Worksheets", [](Workbook& w, Args a) {
+      w.Book();
+      return CollectionOrItem(MakeCalcWorksheetsOnly(w.m_session, w.m_workbook), a[0]);
+    });
     t.Get("Sheets", sheets);
+    t.Get("Charts", [](Workbook& w, Args a) {
+      w.Book();
+      return CollectionOrItem(MakeCalcCharts(w.m_session, w.m_workbook), a[0]);
+    });
     t.Get("Names", [](Workbook& w, Args a) {
       w.Book();
       return CollectionOrItem(MakeCalcNames(w.m_session, w.m_workbook, std::nullopt), a[0]);

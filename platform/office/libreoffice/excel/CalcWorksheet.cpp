@@ -13,6 +13,7 @@
 #include "office/libreoffice/OfficeFailure.h"
 #include "office/libreoffice/UnoRuntime.h"
 #include "office/libreoffice/excel/BoundTable.h"
+#include "office/libreoffice/excel/CalcCharts.h"
 #include "office/libreoffice/excel/CalcNames.h"
 #include "office/libreoffice/excel/CalcObjects.h"
 #include "office/model/NameRules.h"
@@ -150,6 +151,10 @@ const automation::DispatchTable<Worksheet>& Worksheet::Table() {
       w.Sheet();
       return office::excel::CollectionOrItem(MakeCalcNames(w.m_sheet.session, w.m_sheet.workbook, w.m_sheet.name), a[0]);
     });
+    t.Get("Shapes", [](Worksheet& w, Args a) {
+      w.Sheet();
+      return office::excel::CollectionOrItem(MakeCalcShapes(w.m_sheet), a[0]);
+    });
     t.Method("Select", [](Worksheet& w, Args) {
       w.Select();
       return Variant();
@@ -161,17 +166,29 @@ const automation::DispatchTable<Worksheet>& Worksheet::Table() {
 
 class Worksheets final : public office::excel::detail::TableObject<Worksheets> {
  public:
-  Worksheets(std::shared_ptr<CalcSession> session, std::shared_ptr<CalcWorkbook> workbook)
-      : m_session(std::move(session)), m_workbook(std::move(workbook)) {}
+  Worksheets(std::shared_ptr<CalcSession> session, std::shared_ptr<CalcWorkbook> workbook, bool withChartSheets)
+      : m_session(std::move(session)), m_workbook(std::move(workbook)), m_withChartSheets(withChartSheets) {}
 
   static const automation::DispatchTable<Worksheets>& Table();
 
  private:
   std::vector<std::string> Names() const { return SheetNames(*m_session, *m_workbook); }
 
+  // The sheets the collection lists: Worksheets leaves out the chart sheets' stand-ins.
+  std::vector<std::string> Listed() const {
+    std::vector<std::string> names = Names();
+    if (m_withChartSheets) return names;
+    m_session->Uno().Call("listing the worksheets", [&] {
+      std::erase_if(names, [&](const std::string& name) {
+        return IsChartSheetStandIn(SheetNamed(*m_session, *m_workbook, name));
+      });
+    });
+    return names;
+  }
+
   Variant Item(const Variant& key) const {
     const office::excel::detail::ItemKey item = office::excel::detail::ReadItemKey(key);
-    const std::vector<std::string> names = Names();
+    const std::vector<std::string> names = Listed();
     if (item.index) {
       if (*item.index < 1 || *item.index > static_cast<std::int32_t>(names.size())) {
         office::excel::detail::ThrowNoItem("Worksheets", item);
@@ -213,12 +230,13 @@ class Worksheets final : public office::excel::detail::TableObject<Worksheets> {
 
   std::shared_ptr<CalcSession> m_session;
   std::shared_ptr<CalcWorkbook> m_workbook;
+  bool m_withChartSheets;
 };
 
 const automation::DispatchTable<Worksheets>& Worksheets::Table() {
   static const automation::DispatchTable<Worksheets> table = [] {
     BoundTable<Worksheets> t(office::excel::SheetsInterface());
-    t.Get("Count", [](Worksheets& s, Args) { return Variant(static_cast<std::int32_t>(s.Names().size())); });
+    t.Get("Count", [](Worksheets& s, Args) { return Variant(static_cast<std::int32_t>(s.Listed().size())); });
     t.Get("Item", [](Worksheets& s, Args a) { return s.Item(a[0]); });
     t.Method("Add", [](Worksheets& s, Args a) { return s.Add(a[0], a[1]); });
     return std::move(t).Build();
@@ -241,7 +259,11 @@ std::vector<std::string> SheetNames(const CalcSession& session, const CalcWorkbo
 }
 
 automation::ObjectRef MakeCalcWorksheets(std::shared_ptr<CalcSession> session, std::shared_ptr<CalcWorkbook> workbook) {
-  return std::make_shared<Worksheets>(std::move(session), std::move(workbook));
+  return std::make_shared<Worksheets>(std::move(session), std::move(workbook), true);
+}
+
+automation::ObjectRef MakeCalcWorksheetsOnly(std::shared_ptr<CalcSession> session, std::shared_ptr<CalcWorkbook> workbook) {
+  return std::make_shared<Worksheets>(std::move(session), std::move(workbook), false);
 }
 
 automation::ObjectRef MakeCalcWorksheet(CalcSheetRef sheet) { return std::make_shared<Worksheet>(std::move(sheet)); }
