@@ -160,5 +160,27 @@ TEST(AddInRemovalStartTest, AutomationNeedsSomeClassRegistryToLookIn) {
   }
 }
 
+TEST(AddInRemovalStartTest, TheOfficeOptionComesFirstWithOneOfItsChoicesAndTheRestIsQts) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> office;
+    std::size_t taken;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, 0},
+      {{"--office", "libreoffice"}, "libreoffice", 2},
+      {{"--office", "embedded", "-platform", "offscreen"}, "embedded", 2},
+      {{"-platform", "offscreen", "--office", "libreoffice"}, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    const auto read = xlpurge::ReadOfficeChoice(c.arguments);
+    ASSERT_TRUE(read.has_value()) << c.arguments.size();
+    EXPECT_EQ(read->office, c.office);
+    EXPECT_EQ(read->argumentsTaken, c.taken);
+  }
+  EXPECT_FALSE(xlpurge::ReadOfficeChoice({"--office"}).has_value());
+  EXPECT_FALSE(xlpurge::ReadOfficeChoice({"--office", "excel"}).has_value());
+}
+
 }  // namespace
 }  // namespace addintools::testing

@@ -1,5 +1,10 @@
-// The launcher's command line: one text made of all arguments, classified by its ending.
+// The launcher's command line: one text made of all arguments (after the --office option),
+// classified by its ending.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tools/load/LaunchCommand.h"
 
@@ -33,6 +38,35 @@ TEST(LaunchCommandTest, TheArgumentsAreJoinedIntoOneTextWithNothingRemoved) {
   EXPECT_EQ(CommandLineText({"/home/ann/My", "Add-ins/MeterBus.xla"}), "/home/ann/My Add-ins/MeterBus.xla");
   EXPECT_EQ(CommandLineText({"\"/opt/MeterBus.xla\""}), "\"/opt/MeterBus.xla\"");
   EXPECT_EQ(CommandLineText({"a", "", "b"}), "a  b");
+}
+
+TEST(LaunchCommandTest, TheOfficeOptionIsReadOnlyAsTheFirstPair) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> office;
+    std::string commandLine;
+  };
+  const Case cases[] = {
+      {{"--office", "libreoffice", "/home/ann/My", "Add-ins/MeterBus.xla"}, "libreoffice",
+       "/home/ann/My Add-ins/MeterBus.xla"},
+      {{"--office", "embedded", "MeterBus.dot"}, "embedded", "MeterBus.dot"},
+      {{"/home/ann/My", "--office", "libreoffice", "MeterBus.xla"}, std::nullopt,
+       "/home/ann/My --office libreoffice MeterBus.xla"},
+      {{"./--office", "libreoffice.xla"}, std::nullopt, "./--office libreoffice.xla"},
+      {{"--office", "libreoffice"}, "libreoffice", ""},
+      {{}, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    const auto read = ReadLaunchArguments(c.arguments);
+    ASSERT_TRUE(read.has_value()) << c.commandLine;
+    EXPECT_EQ(read->office, c.office) << c.commandLine;
+    EXPECT_EQ(read->commandLine, c.commandLine);
+  }
+  for (const std::vector<std::string>& refused : {std::vector<std::string>{"--office"},
+                                                  std::vector<std::string>{"--office", "LibreOffice", "a.xla"},
+                                                  std::vector<std::string>{"--office", "/opt/MeterBus.xla"}}) {
+    EXPECT_FALSE(ReadLaunchArguments(refused).has_value()) << refused.back();
+  }
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ void UninstallAddIn(const LateBound& excel) {
 
 }  // namespace
 
+std::optional<OfficeChoice> ReadOfficeChoice(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments.front() != "--office") return OfficeChoice{};
+  if (arguments.size() < 2 || (arguments[1] != "embedded" && arguments[1] != "libreoffice")) return std::nullopt;
+  return OfficeChoice{arguments[1], 2};
+}
+
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {

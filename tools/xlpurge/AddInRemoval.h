@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "automation/LateBound.h"
 
@@ -19,6 +22,16 @@ inline constexpr std::string_view kToolbarName = "ZORVELIN Q3850C MV-BRIDGE";
 inline constexpr std::string_view kAddInFile = "METERBUS.XLA";
 // Caption of the program's message boxes.
 inline constexpr std::string_view kProgramName = "xlpurge";
+
+// "--office embedded|libreoffice" as the first two arguments chooses the Office back end
+// for this run (what Q3850C_OFFICE chooses otherwise). What follows is Qt's to read.
+struct OfficeChoice {
+  std::optional<std::string> office;
+  std::size_t argumentsTaken = 0;
+};
+inline constexpr std::string_view kUsage = "Usage: xlpurge [--office embedded|libreoffice]\n";
+// Nothing when "--office" comes without one of its two choices.
+std::optional<OfficeChoice> ReadOfficeChoice(const std::vector<std::string>& arguments);
 
 // ASCII letters to upper case; other bytes as they are (the names compared are ASCII).
 std::string UpperCase(std::string_view text);

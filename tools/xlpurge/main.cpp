@@ -1,11 +1,19 @@
 // xlpurge: removes the MeterBus add-in from Excel. It deletes the add-in's toolbar and
-// uninstalls the add-in, showing its window while it works; it takes no arguments.
+// uninstalls the add-in, showing its window while it works.
 //
-// Exit codes: 0 removed (or nothing to remove), 1 the automation layer cannot start,
-// 2 Excel did not start or failed during the removal (its message has been shown).
+//   xlpurge [--office embedded|libreoffice]
+//
+// The option, only as the first two arguments, chooses the Office back end for this run
+// (Q3850C_OFFICE otherwise). Exit codes: 0 removed (or nothing to remove), 1 the
+// automation layer cannot start, 2 Excel did not start or failed during the removal (its
+// message has been shown), 3 a bad --office choice (the usage on standard error).
 #include <QApplication>
 
+#include <stdlib.h>
+
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "automation/ClassRegistry.h"
 #include "system/Environment.h"
@@ -15,7 +23,20 @@
 #include "ui/QtPrompter.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  const auto choice = xlpurge::ReadOfficeChoice(std::vector<std::string>(argv + 1, argv + argc));
+  if (!choice) {
+    std::cerr << xlpurge::kUsage;
+    return 3;
+  }
+  // Set before any Office object is made: the Office server reads the choice from the
+  // environment it is given, which is this process's.
+  if (choice->office) ::setenv("Q3850C_OFFICE", choice->office->c_str(), 1);
+  // Qt reads what follows the option; the program name stays first.
+  std::vector<char*> qtArguments{argv[0]};
+  qtArguments.insert(qtArguments.end(), argv + 1 + choice->argumentsTaken, argv + argc);
+  int qtArgc = static_cast<int>(qtArguments.size());
+  qtArguments.push_back(nullptr);
+  QApplication application(qtArgc, qtArguments.data());
   ui::QtPrompter prompter;
   sys::ProcessEnvironment environment;
   if (!xlpurge::CanInitialiseAutomation(environment)) {

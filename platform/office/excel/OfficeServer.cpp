@@ -1,11 +1,12 @@
 // The shared library "q3850c_office": the class factories of Excel.Application and
 // Word.Application and the registration entry points.
 //
-// Q3850C_OFFICE chooses what serves Excel.Application: unset, empty or "embedded" the
-// embedded engine (workbooks in this process, .xlsx files); "libreoffice" LibreOffice Calc
-// (see office/libreoffice/excel; the Q3850C_LIBREOFFICE_* variables choose the office),
-// in builds made with LibreOffice's SDK only: elsewhere it is error 429 saying so. Any
-// other value is error 429 naming it, so a misspelt choice never falls back silently.
+// Q3850C_OFFICE chooses what serves Excel.Application and Word.Application: unset, empty
+// or "embedded" the embedded engine (workbooks in this process, .xlsx files); "libreoffice"
+// LibreOffice Calc and Writer (see office/libreoffice/excel; the Q3850C_LIBREOFFICE_*
+// variables choose the office), in builds made with LibreOffice's SDK only: elsewhere it is
+// error 429 saying so. Any other value is error 429 naming it, so a misspelt choice never
+// falls back silently. Both back ends keep command bars and add-ins in the same profile.
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 
 #ifdef Q3850C_WITH_LIBREOFFICE
 #include "office/libreoffice/excel/CalcExcel.h"
+#include "office/libreoffice/excel/WriterWord.h"
 #endif
 
 namespace office::excel {
@@ -50,15 +52,14 @@ class SharedObject final : public automation::Dispatch {
   automation::ObjectRef m_object;
 };
 
-std::unique_ptr<automation::Dispatch> CreateExcel(const automation::HostServices& host) {
-  const sys::Environment& environment = EnvironmentOf(host);
+enum class BackEnd { Embedded, LibreOffice };
+
+BackEnd BackEndOf(const sys::Environment& environment) {
   const std::string backEnd = environment.Variable("Q3850C_OFFICE").value_or("");
-  if (backEnd.empty() || backEnd == "embedded") {
-    return MakeExcelApplication(ProfileOf(environment), ExcelSettings::FromEnvironment(environment));
-  }
+  if (backEnd.empty() || backEnd == "embedded") return BackEnd::Embedded;
   if (backEnd == "libreoffice") {
 #ifdef Q3850C_WITH_LIBREOFFICE
-    return libreoffice::excel::MakeCalcExcelApplication(environment);
+    return BackEnd::LibreOffice;
 #else
     throw automation::AutomationError(automation::VbError::CannotCreateObject,
                                       "Q3850C_OFFICE=libreoffice: this build has no LibreOffice back end");
@@ -66,6 +67,16 @@ std::unique_ptr<automation::Dispatch> CreateExcel(const automation::HostServices
   }
   throw automation::AutomationError(automation::VbError::CannotCreateObject,
                                     "Q3850C_OFFICE=" + backEnd + ": the choices are \"embedded\" and \"libreoffice\"");
+}
+
+std::unique_ptr<automation::Dispatch> CreateExcel(const automation::HostServices& host) {
+  const sys::Environment& environment = EnvironmentOf(host);
+  if (BackEndOf(environment) == BackEnd::LibreOffice) {
+#ifdef Q3850C_WITH_LIBREOFFICE
+    return libreoffice::excel::MakeCalcExcelApplication(environment);
+#endif
+  }
+  return MakeExcelApplication(ProfileOf(environment), ExcelSettings::FromEnvironment(environment));
 }
 
 // Word's version decides what a launcher does with a template (older Words get their
@@ -80,6 +91,12 @@ WordSettings WordSettingsOf(const sys::Environment& environment) {
 
 std::unique_ptr<automation::Dispatch> CreateWord(const automation::HostServices& host) {
   const sys::Environment& environment = EnvironmentOf(host);
+  if (BackEndOf(environment) == BackEnd::LibreOffice) {
+#ifdef Q3850C_WITH_LIBREOFFICE
+    return std::make_unique<SharedObject>(libreoffice::excel::MakeWriterWordApplication(
+        environment, ProfileOf(environment), WordSettingsOf(environment)));
+#endif
+  }
   return std::make_unique<SharedObject>(MakeWordApplication(ProfileOf(environment), WordSettingsOf(environment)));
 }
 

@@ -2,9 +2,11 @@
 
 #include "automation/Conversion.h"
 #include "office/excel/ExcelApplication.h"
+#include "office/excel/ProfileObjects.h"
 #include "office/excel/ProfileSupport.h"
 #include "office/libreoffice/LibreOfficeSettings.h"
 #include "office/libreoffice/excel/BoundTable.h"
+#include "office/libreoffice/excel/CalcAddIns.h"
 #include "office/libreoffice/excel/CalcObjects.h"
 
 namespace office::libreoffice::excel {
@@ -58,6 +60,14 @@ const automation::DispatchTable<Application>& Application::Table() {
     t.Get("Workbooks", [](Application& app, Args a) {
       return office::excel::CollectionOrItem(MakeCalcWorkbooks(app.m_session), a[0]);
     });
+    // Calc has no add-in list, and its toolbars are its documents': both stay in the
+    // profile, as with the embedded engine, so the tools see one list whatever serves Excel.
+    t.Get("CommandBars", [](Application& app, Args a) {
+      return office::excel::CollectionOrItem(office::excel::MakeCommandBars(app.m_session->Profile()), a[0]);
+    });
+    t.Get("AddIns", [](Application& app, Args a) {
+      return office::excel::CollectionOrItem(MakeCalcAddIns(app.m_session), a[0]);
+    });
     t.Get("ActiveWorkbook", [](Application& app, Args) { return app.ActiveWorkbook(); });
     t.Get("ActiveSheet", [](Application& app, Args) { return app.ActiveSheet(); });
     t.Method("Quit", [](Application& app, Args) {
@@ -69,12 +79,21 @@ const automation::DispatchTable<Application>& Application::Table() {
   return table;
 }
 
+std::unique_ptr<automation::Dispatch> MakeApplication(const sys::Environment& environment, CalcProfile profile) {
+  const office::excel::ExcelSettings excel = office::excel::ExcelSettings::FromEnvironment(environment);
+  auto uno = UnoSession::Open(LibreOfficeSettings::FromEnvironment(environment));
+  return std::make_unique<Application>(std::make_shared<CalcSession>(std::move(uno), excel, std::move(profile)));
+}
+
 }  // namespace
 
 std::unique_ptr<automation::Dispatch> MakeCalcExcelApplication(const sys::Environment& environment) {
-  const office::excel::ExcelSettings excel = office::excel::ExcelSettings::FromEnvironment(environment);
-  auto uno = UnoSession::Open(LibreOfficeSettings::FromEnvironment(environment));
-  return std::make_unique<Application>(std::make_shared<CalcSession>(std::move(uno), excel));
+  return MakeApplication(environment, CalcProfile::Of(environment));
+}
+
+std::unique_ptr<automation::Dispatch> MakeCalcExcelApplication(const sys::Environment& environment,
+                                                               std::shared_ptr<office::excel::OfficeProfile> profile) {
+  return MakeApplication(environment, CalcProfile{std::move(profile), nullptr});
 }
 
 }  // namespace office::libreoffice::excel

@@ -1,18 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 
 #include "office/excel/ExcelSession.h"
+#include "office/excel/OfficeProfile.h"
 #include "office/libreoffice/CalcDocument.h"
 #include "office/libreoffice/UnoSession.h"
+
+namespace sys {
+class Environment;
+}
 
 namespace office::libreoffice::excel {
 
@@ -29,12 +36,22 @@ struct CalcWorkbook {
   std::string activeSheet;
 };
 
+// Where the command bars and add-ins of an application are kept: the user's Office profile,
+// or why there is none (an environment without a user folder). Only CommandBars and AddIns
+// need it, so its absence fails those members and leaves the workbooks working.
+struct CalcProfile {
+  std::shared_ptr<office::excel::OfficeProfile> profile;
+  std::exception_ptr failure;
+  static CalcProfile Of(const sys::Environment& environment);
+};
+
 // What the objects of one Excel.Application share: the office connection, the open
-// workbooks in the order they were opened, and the state Excel keeps that LibreOffice has
-// no place for (Visible, the status bar text), as the embedded engine keeps it.
+// workbooks in the order they were opened, the add-in workbooks apart from them, and the
+// state Excel keeps that LibreOffice has no place for (Visible, the status bar text, the
+// command bars and the add-in list in the profile), as the embedded engine keeps it.
 class CalcSession {
  public:
-  CalcSession(std::unique_ptr<UnoSession> uno, office::excel::ExcelSettings settings);
+  CalcSession(std::unique_ptr<UnoSession> uno, office::excel::ExcelSettings settings, CalcProfile profile);
   // Quit's work, then the office is ended (when we started it).
   ~CalcSession();
   CalcSession(const CalcSession&) = delete;
@@ -49,7 +66,15 @@ class CalcSession {
   std::shared_ptr<CalcWorkbook> ActiveWorkbook() const;
   // A new hidden document "Book<n>" with one sheet "Sheet1", made active.
   std::shared_ptr<CalcWorkbook> Add();
+  // An add-in file (.xla, .xlam) opens as an add-in: hidden, never active, left out of
+  // Workbooks, its toolbars brought into the profile; opening one already open gives it.
   std::shared_ptr<CalcWorkbook> Open(const std::filesystem::path& file);
+
+  // The profile, or error 1004 saying why there is none.
+  const std::shared_ptr<office::excel::OfficeProfile>& Profile() const;
+  const std::vector<std::shared_ptr<CalcWorkbook>>& AddIns() const { return m_addIns; }
+  // Closes the add-in workbook of that file name (any case), when one is open.
+  void CloseAddIn(std::string_view name);
   // Closes the document without saving and forgets the workbook.
   void Close(const std::shared_ptr<CalcWorkbook>& workbook);
   // Every workbook closed without saving, as Excel's Quit with its prompts answered "No".
@@ -62,9 +87,13 @@ class CalcSession {
   std::optional<std::string> statusBar;
 
  private:
+  std::shared_ptr<CalcWorkbook> OpenAddIn(const std::filesystem::path& file);
+
   std::unique_ptr<UnoSession> m_uno;
   office::excel::ExcelSettings m_settings;
+  CalcProfile m_profile;
   std::vector<std::shared_ptr<CalcWorkbook>> m_workbooks;
+  std::vector<std::shared_ptr<CalcWorkbook>> m_addIns;
   int m_nextBook = 1;
 };
 
