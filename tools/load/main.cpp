@@ -14,9 +14,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <stdlib.h>
-
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,16 +47,17 @@ int main(int argc, char** argv) {
     std::cerr << load::kUsage;
     return 1;
   }
-  // Set before any Office object is made: the Office server reads the choice from the
-  // environment it is given, which is this process's.
-  if (arguments->office) ::setenv("Q3850C_OFFICE", arguments->office->c_str(), 1);
   const std::string& commandLine = arguments->commandLine;
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
 
   ui::QtPrompter prompter;
   sys::RealClock clock;
-  sys::ProcessEnvironment environment;
+  // The option's choice is set over the process's surroundings for the Office server.
+  const sys::ProcessEnvironment process;
+  std::map<std::string, std::string, std::less<>> overrides;
+  if (arguments->office) overrides["Q3850C_OFFICE"] = *arguments->office;
+  const sys::OverlaidEnvironment environment(process, std::move(overrides));
   const automation::HostServices services{&prompter, &environment, nullptr};
   load::Form1 form(
       commandLine,

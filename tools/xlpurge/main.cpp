@@ -9,9 +9,8 @@
 // message has been shown), 3 a bad --office choice (the usage on standard error).
 #include <QApplication>
 
-#include <stdlib.h>
-
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,9 +27,6 @@ int main(int argc, char** argv) {
     std::cerr << xlpurge::kUsage;
     return 3;
   }
-  // Set before any Office object is made: the Office server reads the choice from the
-  // environment it is given, which is this process's.
-  if (choice->office) ::setenv("Q3850C_OFFICE", choice->office->c_str(), 1);
   // Qt reads what follows the option; the program name stays first.
   std::vector<char*> qtArguments{argv[0]};
   qtArguments.insert(qtArguments.end(), argv + 1 + choice->argumentsTaken, argv + argc);
@@ -38,7 +34,11 @@ int main(int argc, char** argv) {
   qtArguments.push_back(nullptr);
   QApplication application(qtArgc, qtArguments.data());
   ui::QtPrompter prompter;
-  sys::ProcessEnvironment environment;
+  // The option's choice is set over the process's surroundings for the Office server.
+  const sys::ProcessEnvironment process;
+  std::map<std::string, std::string, std::less<>> overrides;
+  if (choice->office) overrides["Q3850C_OFFICE"] = *choice->office;
+  const sys::OverlaidEnvironment environment(process, std::move(overrides));
   if (!xlpurge::CanInitialiseAutomation(environment)) {
     prompter.MessageBox("Could not initialize COM dll", std::string(xlpurge::kProgramName), sys::MB_OK);
     return 1;
