@@ -60,7 +60,39 @@ void BM_TickLibreOffice(benchmark::State& state) {
   RunTicks(state, app);
 }
 
+// The same ticks under a live strip chart (chart kind 1): the window's end (F6) moves with
+// every reading, and the LibreOffice back end works out the window's cells again and moves
+// the series after each write, which Calc cannot do for a named formula itself.
+void BM_TickLibreOfficeStripChart(benchmark::State& state) {
+  const NoVariables environment;
+  const LateBound app(automation::ObjectRef(office::libreoffice::excel::MakeCalcExcelApplication(environment)));
+  const LateBound workbook = LateBound::FromVariant(app.Object("Workbooks").Call("Add"));
+  const LateBound sheet = workbook.Object("Worksheets", {1});
+  sheet.Object("Range", {"F8"}).Put("Value", 20);
+  sheet.Object("Range", {"F6"}).Put("Name", "Sheet1!CtrCount");
+  sheet.Object("Range", {"F8"}).Put("Name", "Sheet1!CtrPoints");
+  const Variant m = automation::Missing();
+  sheet.Object("Names").Call("Add", {"Sheet1!CtryAxis", m, m, m, m, m, m, m, m,
+                                     "=IF(Sheet1!CtrPoints<=Sheet1!CtrCount,OFFSET(Sheet1!R2C1,Sheet1!CtrCount-"
+                                     "Sheet1!CtrPoints,1,Sheet1!CtrPoints,1),OFFSET(Sheet1!R2C1,0,1,Sheet1!CtrCount,1))"});
+  Tick(sheet, 0);
+  sheet.Object("Range", {"F6"}).Put("Value", 1);
+  const LateBound chart = LateBound::FromVariant(workbook.Object("Charts").Call("Add"));
+  chart.Put("ChartType", 65);
+  chart.Object("SeriesCollection", {1}).Put("Values", "=Sheet1!CtryAxis");
+  chart.Call("Location", {2, "Sheet1"});
+  std::int32_t tick = 1;
+  for (auto _ : state) {
+    Tick(sheet, tick);
+    sheet.Object("Range", {"F6"}).Put("Value", 1 + tick % kRows);
+    ++tick;
+  }
+  state.SetItemsProcessed(state.iterations());
+  app.Call("Quit");
+}
+
 }  // namespace
 
 BENCHMARK(BM_TickEmbedded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickLibreOffice)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TickLibreOfficeStripChart)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

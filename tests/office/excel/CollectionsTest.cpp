@@ -172,7 +172,6 @@ TEST_P(SheetsTest, AddPutsANewSheetBeforeTheActiveOneOrWhereToldAndActivatesIt) 
   EXPECT_EQ(ErrorOf([&] { worksheets.Get("Item", {4}); }).number, 9);
   EXPECT_EQ(ErrorOf([&] { worksheets.Call("Add", {Variant(1.0)}); }).number, 1004);
 
-  if (OnCalc()) GTEST_SKIP() << "chart sheets are not served by the LibreOffice back end yet";
   workbook.Object("Charts").Call("Add");
   EXPECT_THAT(SheetNames(), ::testing::ElementsAre("Sheet2", "Chart1", "Sheet1", "Sheet3"));
   EXPECT_EQ(worksheets.Get("Count"), Variant(3));

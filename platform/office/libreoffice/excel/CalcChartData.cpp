@@ -1,9 +1,11 @@
 #include "office/libreoffice/excel/CalcChartData.h"
 
+#include <algorithm>
 #include <cctype>
+#include <type_traits>
+#include <variant>
 
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/sheet/XFormulaTokens.hpp>
 #include <com/sun/star/sheet/XNamedRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
@@ -25,13 +27,45 @@ using formula::Value;
 // What a formula cell's FormulaResultType2 says of a text result (com.sun.star.sheet.FormulaResult.STRING).
 constexpr sal_Int32 kTextResult = 2;
 
+// The formula with its bare names that `isLocal` to `sheet` qualified by it.
+template <typename IsLocal>
+formula::ExpressionPtr Qualified(const formula::ExpressionPtr& expression, const IsLocal& isLocal, const std::string& sheet) {
+  if (!expression) return expression;
+  const auto make = [](auto node) { return std::make_shared<const formula::Expression>(formula::Expression{std::move(node)}); };
+  return std::visit(
+      [&](const auto& node) -> formula::ExpressionPtr {
+        using Node = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<Node, formula::NameNode>) {
+          return !node.sheet && isLocal(node.name) ? make(formula::NameNode{sheet, node.name}) : expression;
+        } else if constexpr (std::is_same_v<Node, formula::FunctionNode>) {
+          formula::FunctionNode copy{node.name, {}};
+          for (const auto& argument : node.arguments) copy.arguments.push_back(Qualified(argument, isLocal, sheet));
+          return make(std::move(copy));
+        } else if constexpr (std::is_same_v<Node, formula::UnaryNode>) {
+          return make(formula::UnaryNode{node.op, Qualified(node.operand, isLocal, sheet)});
+        } else if constexpr (std::is_same_v<Node, formula::BinaryNode>) {
+          return make(formula::BinaryNode{node.op, Qualified(node.left, isLocal, sheet), Qualified(node.right, isLocal, sheet)});
+        } else {
+          return expression;
+        }
+      },
+      expression->node);
+}
+
 // The document seen by the evaluator: cells and names straight from Calc.
 class CalcContext final : public formula::EvaluationContext {
  public:
+  using Names = std::map<std::pair<std::int32_t, std::string>, formula::ExpressionPtr>;
+
   CalcContext(const Reference<css::sheet::XSpreadsheetDocument>& document,
               const Reference<css::container::XIndexAccess>& sheets, const std::vector<std::string>& sheetNames,
-              const CalcFormulas& formulas)
-      : m_document(document), m_sheets(sheets), m_sheetNames(sheetNames), m_formulas(formulas) {}
+              const CalcFormulas& formulas, std::set<CalcChartData::Cell>& cellsRead, Names& names)
+      : m_document(document),
+        m_sheets(sheets),
+        m_sheetNames(sheetNames),
+        m_formulas(formulas),
+        m_cellsRead(cellsRead),
+        m_names(names) {}
 
   std::optional<std::int32_t> FindSheet(std::string_view name) const override {
     for (std::size_t i = 0; i < m_sheetNames.size(); ++i) {
@@ -41,6 +75,7 @@ class CalcContext final : public formula::EvaluationContext {
   }
 
   Value CellValue(std::int32_t sheet, formula::CellPosition position) override {
+    m_cellsRead.emplace(m_sheetNames.at(static_cast<std::size_t>(sheet)), position.row, position.column);
     const Reference<css::table::XCell> cell =
         SheetAt(sheet)->getCellByPosition(position.column - 1, position.row - 1);
     switch (cell->getType()) {
@@ -58,22 +93,43 @@ class CalcContext final : public formula::EvaluationContext {
     }
   }
 
-  // A sheet's own names first, then the document's, as Excel looks them up.
+  // A sheet's own names first, then the document's, as Excel looks them up, in any letter
+  // case: Calc keeps a name used before it was defined in the case it was written in.
   formula::ExpressionPtr Name(std::int32_t sheet, std::string_view name) const override {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto known = m_names.find({sheet, key});
+    if (known != m_names.end()) return known->second;
+    return m_names[{sheet, key}] = NameFromCalc(sheet, name);
+  }
+
+ private:
+  formula::ExpressionPtr NameFromCalc(std::int32_t sheet, std::string_view name) const {
     const Reference<css::beans::XPropertySet> owners[] = {
         Reference<css::beans::XPropertySet>(SheetAt(sheet), UNO_QUERY_THROW),
         Reference<css::beans::XPropertySet>(m_document, UNO_QUERY_THROW)};
     for (const auto& owner : owners) {
       const Reference<css::sheet::XNamedRanges> names(owner->getPropertyValue("NamedRanges"), UNO_QUERY_THROW);
-      if (!names->hasByName(ToUno(name))) continue;
-      const Reference<css::sheet::XFormulaTokens> tokens(names->getByName(ToUno(name)), UNO_QUERY_THROW);
+      const auto all = names->getElementNames();
+      const auto found = std::find_if(all.begin(), all.end(), [&](const rtl::OUString& defined) {
+        return office::excel::detail::SameName(FromUno(defined), name);
+      });
+      if (found == all.end()) continue;
+      const Reference<css::sheet::XFormulaTokens> tokens(names->getByName(*found), UNO_QUERY_THROW);
       const std::string text = m_formulas.Print(tokens->getTokens(), formula::Notation::A1, {1, 1}, sheet);
-      return formula::ParseFormula(text, formula::Notation::A1, {1, 1});
+      const formula::ExpressionPtr parsed = formula::ParseFormula(text, formula::Notation::A1, {1, 1});
+      // Calc prints the names a local name uses without their sheet; our evaluator would
+      // look them up on the sheet of the formula using the name, so they get it back.
+      if (owner != owners[0]) return parsed;
+      const auto locals = all;
+      return Qualified(parsed, [&](const std::string& used) {
+        return std::any_of(locals.begin(), locals.end(),
+                           [&](const rtl::OUString& local) { return office::excel::detail::SameName(FromUno(local), used); });
+      }, m_sheetNames.at(static_cast<std::size_t>(sheet)));
     }
     return nullptr;
   }
 
- private:
   Reference<css::sheet::XSpreadsheet> SheetAt(std::int32_t sheet) const {
     return Reference<css::sheet::XSpreadsheet>(m_sheets->getByIndex(sheet), UNO_QUERY_THROW);
   }
@@ -82,6 +138,8 @@ class CalcContext final : public formula::EvaluationContext {
   const Reference<css::container::XIndexAccess>& m_sheets;
   const std::vector<std::string>& m_sheetNames;
   const CalcFormulas& m_formulas;
+  std::set<CalcChartData::Cell>& m_cellsRead;
+  Names& m_names;
 };
 
 // Calc quotes a sheet name that is not a plain word, doubling its quotes.
@@ -96,22 +154,21 @@ std::string SheetInRange(const std::string& name) {
 
 }  // namespace
 
-CalcChartData::CalcChartData(const Reference<css::sheet::XSpreadsheetDocument>& document)
-    : m_document(document), m_sheets(document->getSheets(), UNO_QUERY_THROW), m_formulas(document) {
-  for (sal_Int32 i = 0; i < m_sheets->getCount(); ++i) {
-    m_sheetNames.push_back(FromUno(Reference<css::container::XNamed>(m_sheets->getByIndex(i), UNO_QUERY_THROW)->getName()));
-  }
+CalcChartData::CalcChartData(const Reference<css::sheet::XSpreadsheetDocument>& document, const CalcFormulas& formulas)
+    : m_document(document), m_sheets(document->getSheets(), UNO_QUERY_THROW), m_formulas(formulas) {
+  // In sheet order, as the spreadsheets' names come.
+  for (const auto& name : document->getSheets()->getElementNames()) m_sheetNames.push_back(FromUno(name));
 }
 
 std::optional<formula::Area> CalcChartData::AreaOf(const std::string& r1c1) {
-  CalcContext context(m_document, m_sheets, m_sheetNames, m_formulas);
+  CalcContext context(m_document, m_sheets, m_sheetNames, m_formulas, m_cellsRead, m_names);
   const Value value = formula::Evaluate(*formula::ParseFormula(r1c1, formula::Notation::R1C1), 0, {1, 1}, context, true);
   if (const formula::Area* area = value.Reference()) return *area;
   return std::nullopt;
 }
 
 Value CalcChartData::ValueOf(const std::string& r1c1) {
-  CalcContext context(m_document, m_sheets, m_sheetNames, m_formulas);
+  CalcContext context(m_document, m_sheets, m_sheetNames, m_formulas, m_cellsRead, m_names);
   return formula::Evaluate(*formula::ParseFormula(r1c1, formula::Notation::R1C1), 0, {1, 1}, context);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -20,7 +23,8 @@ namespace office::libreoffice::excel {
 // from a listener that a write just called. Use inside UnoSession::Call.
 class CalcChartData {
  public:
-  explicit CalcChartData(const css::uno::Reference<css::sheet::XSpreadsheetDocument>& document);
+  // `formulas` of the same document, made once: making the parsers costs several calls.
+  CalcChartData(const css::uno::Reference<css::sheet::XSpreadsheetDocument>& document, const CalcFormulas& formulas);
 
   // The cells the formula refers to now; nothing for a constant or an error.
   std::optional<formula::Area> AreaOf(const std::string& r1c1);
@@ -29,11 +33,20 @@ class CalcChartData {
   // The area in Calc's range notation, "$Sheet1.$B$17:$B$36", as chart data take it.
   std::string RangeText(const formula::Area& area) const;
 
+  // The cells whose values the formulas worked out so far depend on (the count cells of
+  // a window), by sheet name, row and column: where a change can move a series.
+  using Cell = std::tuple<std::string, std::int32_t, std::int32_t>;
+  const std::set<Cell>& CellsRead() const { return m_cellsRead; }
+
  private:
   css::uno::Reference<css::sheet::XSpreadsheetDocument> m_document;
   css::uno::Reference<css::container::XIndexAccess> m_sheets;
   std::vector<std::string> m_sheetNames;
-  CalcFormulas m_formulas;
+  const CalcFormulas& m_formulas;
+  std::set<Cell> m_cellsRead;
+  // Names read from Calc, by their upper-case name and sheet: a window's formula uses its
+  // count names several times.
+  std::map<std::pair<std::int32_t, std::string>, formula::ExpressionPtr> m_names;
 };
 
 }  // namespace office::libreoffice::excel

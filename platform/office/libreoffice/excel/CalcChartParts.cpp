@@ -148,7 +148,7 @@ std::string ShownName(const CalcChartRef& chart, std::size_t index) {
   if (name.empty()) return "Series" + std::to_string(index + 1);
   if (name.front() != '=') return name;
   const formula::Value value = chart.session->Uno().Call("reading the series' name", [&] {
-    return CalcChartData(chart.workbook->document.Document()).ValueOf(name);
+    return chart.Data().ValueOf(name);
   });
   if (const auto* text = value.Text()) return *text;
   if (const auto* number = value.Number()) return automation::CStr(Variant(*number));

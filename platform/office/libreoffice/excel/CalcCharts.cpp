@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include <com/sun/star/awt/Point.hpp>
@@ -14,6 +15,7 @@
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableCharts.hpp>
 #include <com/sun/star/table/XTableChartsSupplier.hpp>
@@ -57,8 +59,15 @@ const css::awt::Size kChartSheetSize(25400, 17780);
 struct ChartBook {
   std::vector<std::shared_ptr<CalcChart>> charts;
   css::uno::Reference<css::util::XModifyListener> listener;
-  std::vector<std::string> watched;  // sheets the listener hears
+  std::set<CalcChartData::Cell> watched;  // cells the listener hears
   std::string failure;               // a move the listener could not make, told at the next chart call
+  std::optional<CalcFormulas> formulas;
+
+  // Inside Call.
+  CalcChartData Data(const CalcWorkbook& workbook) {
+    if (!formulas) formulas.emplace(workbook.document.Document());
+    return CalcChartData(workbook.document.Document(), *formulas);
+  }
 };
 
 std::shared_ptr<ChartBook> ChartBookOf(const std::shared_ptr<CalcWorkbook>& workbook) {
@@ -110,21 +119,26 @@ css::awt::Point LinePosition(const Reference<css::sheet::XSpreadsheet>& sheet, s
   return css::awt::Point(left.X, top.Y);
 }
 
+void Watch(const std::shared_ptr<CalcSession>& session, const std::shared_ptr<CalcWorkbook>& workbook, ChartBook& book,
+           const CalcChartData& data);
+
 // Moves each series whose formula gives other cells now (the strip chart's window after a
 // reading, or a scroll bar moved) to those cells. Inside Call.
-void FollowData(UnoSession& uno, const CalcWorkbook& workbook, ChartBook& book) {
+void FollowData(const std::shared_ptr<CalcSession>& session, const std::shared_ptr<CalcWorkbook>& workbook,
+                ChartBook& book) {
   std::optional<CalcChartData> data;
   for (const auto& chart : book.charts) {
     for (std::size_t i = 0; i < chart->model.series.size() && i < chart->pointed.size(); ++i) {
       const model::Series& series = chart->model.series[i];
       if (series.values.empty() || series.values.front() != '=') continue;
-      if (!data) data.emplace(workbook.document.Document());
+      if (!data) data.emplace(book.Data(*workbook));
       const std::optional<formula::Area> area = data->AreaOf(series.values);
       if (!area || area == chart->pointed[i]) continue;
-      PointSeries(uno, *data, ChartDocument(chart->sheet, chart->tableName), i, series, *area);
+      PointSeries(session->Uno(), *data, ChartDocument(chart->sheet, chart->tableName), i, series, *area);
       chart->pointed[i] = area;
     }
   }
+  if (data) Watch(session, workbook, book, *data);
 }
 
 // Hears every change of the sheets the charts' data lie on. Calc calls it at the end of
@@ -143,7 +157,7 @@ class DataListener final : public cppu::WeakImplHelper1<css::util::XModifyListen
     if (!session || !workbook || !IsOpen(*session, *workbook)) return;
     const std::shared_ptr<ChartBook> book = ChartBookOf(workbook);
     try {
-      session->Uno().Call("moving the charts to their data", [&] { FollowData(session->Uno(), *workbook, *book); });
+      session->Uno().Call("moving the charts to their data", [&] { FollowData(session, workbook, *book); });
     } catch (const std::exception& error) {
       // Nobody waits for this call; the next chart call tells it.
       book->failure = error.what();
@@ -156,19 +170,19 @@ class DataListener final : public cppu::WeakImplHelper1<css::util::XModifyListen
   std::weak_ptr<CalcWorkbook> m_workbook;
 };
 
-// Inside Call: the listener hears the sheets the series' cells lie on (where their count
-// cells are too, in the suite's sheets).
-void Watch(const CalcChartRef& ref, const std::vector<std::optional<formula::Area>>& pointed) {
-  const std::shared_ptr<ChartBook> book = ChartBookOf(ref.workbook);
-  const Reference<css::container::XIndexAccess> sheets(ref.workbook->document.Document()->getSheets(), UNO_QUERY_THROW);
-  for (const auto& area : pointed) {
-    if (!area) continue;
-    const Reference<css::sheet::XSpreadsheet> sheet(sheets->getByIndex(area->sheet), UNO_QUERY_THROW);
-    const std::string name = NameOf(sheet);
-    if (std::find(book->watched.begin(), book->watched.end(), name) != book->watched.end()) continue;
-    if (!book->listener.is()) book->listener = new DataListener(ref.session, ref.workbook);
-    Reference<css::util::XModifyBroadcaster>(sheet, UNO_QUERY_THROW)->addModifyListener(book->listener);
-    book->watched.push_back(name);
+// Inside Call: the listener hears the cells the series' formulas read (a window's count
+// cells, which the server writes after each reading and the scroll bars write when moved),
+// and only those: a change anywhere else cannot move a series.
+void Watch(const std::shared_ptr<CalcSession>& session, const std::shared_ptr<CalcWorkbook>& workbook, ChartBook& book,
+           const CalcChartData& data) {
+  for (const CalcChartData::Cell& cell : data.CellsRead()) {
+    if (book.watched.contains(cell)) continue;
+    if (!book.listener.is()) book.listener = new DataListener(session, workbook);
+    const auto& [sheet, row, column] = cell;
+    const Reference<css::table::XCellRange> range =
+        SheetNamed(*session, *workbook, sheet)->getCellRangeByPosition(column - 1, row - 1, column - 1, row - 1);
+    Reference<css::util::XModifyBroadcaster>(range, UNO_QUERY_THROW)->addModifyListener(book.listener);
+    book.watched.insert(cell);
   }
 }
 
@@ -332,19 +346,23 @@ class Chart final : public office::excel::detail::TableObject<Chart> {
       } else {
         throw OfficeFailure("Location " + std::to_string(where) + " is not supported (1 new sheet, 2 object)");
       }
-      CalcChartData data(workbook.document.Document());
+      const std::shared_ptr<ChartBook> book = ChartBookOf(m_chart.workbook);
+      CalcChartData data = book->Data(workbook);
       std::vector<std::optional<formula::Area>> pointed = DrawChart(Uno(), data, ChartDocument(target, table), chart.model);
-      if (chart.OnChartSheet()) {
-        sheets->removeByName(ToUno(NameOf(chart.sheet)));
-      } else {
-        TableCharts(chart.sheet)->removeByName(ToUno(chart.tableName));
-      }
-      chart.sheet = target;
-      chart.tableName = table;
+      Watch(m_chart.session, m_chart.workbook, *book, data);
+      // The record moves first: taking the old chart away changes the sheets, and the data
+      // listener, called back from that, must find the chart where it now is.
+      const bool leftChartSheet = chart.OnChartSheet();
+      const Reference<css::sheet::XSpreadsheet> oldSheet = std::exchange(chart.sheet, target);
+      const std::string oldTable = std::exchange(chart.tableName, table);
       chart.pointed = std::move(pointed);
+      if (leftChartSheet) {
+        sheets->removeByName(ToUno(NameOf(oldSheet)));
+      } else {
+        TableCharts(oldSheet)->removeByName(ToUno(oldTable));
+      }
       shown = NameOf(target);
     });
-    Uno().Call("following the chart's data", [&] { Watch(m_chart, chart.pointed); });
     workbook.activeSheet = shown;
     return Variant(MakeCalcChart(m_chart));
   }
@@ -516,11 +534,14 @@ Reference<css::chart::XChartDocument> CalcChartRef::Document() const { return Ch
 void CalcChartRef::Redraw() const {
   Model();
   session->Uno().Call("drawing the chart", [&] {
-    CalcChartData data(workbook->document.Document());
+    const std::shared_ptr<ChartBook> book = ChartBookOf(workbook);
+    CalcChartData data = book->Data(*workbook);
     chart->pointed = DrawChart(session->Uno(), data, Document(), chart->model);
-    Watch(*this, chart->pointed);
+    Watch(session, workbook, *book, data);
   });
 }
+
+CalcChartData CalcChartRef::Data() const { return ChartBookOf(workbook)->Data(*workbook); }
 
 std::string CalcChartRef::SheetName() const {
   return session->Uno().Call("reading the chart's sheet", [&] { return NameOf(chart->sheet); });
@@ -541,6 +562,16 @@ std::optional<CalcChartRef> FindCalcChart(const std::shared_ptr<CalcSession>& se
   });
   if (!found) return std::nullopt;
   return CalcChartRef{session, workbook, found};
+}
+
+automation::ObjectRef ChartOfStandIn(const std::shared_ptr<CalcSession>& session,
+                                     const std::shared_ptr<CalcWorkbook>& workbook, const std::string& sheet) {
+  const std::optional<std::string> table =
+      session->Uno().Call("finding chart sheets", [&] { return StandInChart(SheetNamed(*session, *workbook, sheet)); });
+  if (!table) return nullptr;
+  const std::optional<CalcChartRef> chart = FindCalcChart(session, workbook, sheet, *table);
+  if (!chart) throw OfficeFailure("the chart sheet " + sheet + " was not made in this session");
+  return MakeCalcChart(*chart);
 }
 
 std::optional<std::string> StandInChart(const Reference<css::sheet::XSpreadsheet>& sheet) {

@@ -11,6 +11,7 @@
 
 #include "automation/Dispatch.h"
 #include "office/formula/Value.h"
+#include "office/libreoffice/excel/CalcChartData.h"
 #include "office/libreoffice/excel/CalcObjects.h"
 #include "office/libreoffice/excel/CalcSession.h"
 #include "office/model/Chart.h"
@@ -49,6 +50,8 @@ struct CalcChartRef {
   void Redraw() const;
   // The name of the sheet holding the chart.
   std::string SheetName() const;
+  // Inside Call: the reader of series formulas over the chart's workbook.
+  CalcChartData Data() const;
 };
 
 // Workbook.Charts: the chart sheets (their stand-ins), Count, Item, Add.
@@ -59,6 +62,9 @@ automation::ObjectRef MakeCalcChart(CalcChartRef chart);
 std::optional<CalcChartRef> FindCalcChart(const std::shared_ptr<CalcSession>& session,
                                           const std::shared_ptr<CalcWorkbook>& workbook, const std::string& sheet,
                                           const std::string& tableName);
+// The Chart of sheet `sheet` when it stands in for a chart sheet; null otherwise.
+automation::ObjectRef ChartOfStandIn(const std::shared_ptr<CalcSession>& session,
+                                     const std::shared_ptr<CalcWorkbook>& workbook, const std::string& sheet);
 // The table chart that makes the sheet a chart sheet's stand-in, if it is one. Inside Call.
 std::optional<std::string> StandInChart(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet);
 inline bool IsChartSheetStandIn(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet) {

@@ -201,7 +201,13 @@ class Worksheets final : public office::excel::detail::TableObject<Worksheets> {
     office::excel::detail::ThrowNoItem("Worksheets", item);
   }
 
-  Variant Sheet(std::string name) const { return Variant(MakeCalcWorksheet({m_session, m_workbook, std::move(name)})); }
+  // Sheets gives a chart sheet's stand-in as its Chart, as Excel gives a chart sheet.
+  Variant Sheet(std::string name) const {
+    if (m_withChartSheets) {
+      if (auto chart = ChartOfStandIn(m_session, m_workbook, name)) return Variant(std::move(chart));
+    }
+    return Variant(MakeCalcWorksheet({m_session, m_workbook, std::move(name)}));
+  }
 
   // A new sheet "Sheet<n>" (the first number no sheet has) before Before, after After, else
   // before the active sheet; it becomes the active one, as in Excel.
