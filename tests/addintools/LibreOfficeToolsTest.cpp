@@ -129,6 +129,26 @@ TEST_F(LibreOfficeToolsTest, AnInstalledAddInIsAHiddenCalcWorkbookOutsideWorkboo
   EXPECT_EQ(OfficesRunning(), 0);
 }
 
+TEST_F(LibreOfficeToolsTest, AnAddInTheOfficeCannotOpenIsLeftUninstalledWithTheReason) {
+  const fs::path file = root / "MeterBus.xla";
+  CopyAddIn(file);
+  const auto session = std::make_shared<CalcSession>(
+      office::libreoffice::UnoSession::Open(office::libreoffice::LibreOfficeSettings::FromEnvironment(environment)),
+      office::excel::ExcelSettings{},
+      office::libreoffice::excel::CalcProfile{std::make_shared<office::excel::OfficeProfile>(profileFolder), nullptr});
+  const LateBound addIn =
+      LateBound::FromVariant(LateBound(office::libreoffice::excel::MakeCalcAddIns(session)).Call("Add", {file.string()}));
+  // The office goes away under the application, as one that crashed would.
+  session->Uno().Close();
+
+  const automation::InvokeResult installed =
+      addIn.TryInvoke("Installed", automation::PropertyPut, {automation::ByVal(Variant(true))});
+  ASSERT_FALSE(installed.Succeeded());
+  EXPECT_EQ(installed.error->number, 1004);
+  EXPECT_FALSE(Profile().AddIns().at(0).installed);
+  EXPECT_TRUE(session->AddIns().empty());
+}
+
 TEST_F(LibreOfficeToolsTest, WriterMakesTheDocumentFromTheTemplateAndSavesItAsDocxInTheProfile) {
   const fs::path dot = MakeWordTemplate("MeterBus template");
   // An earlier document of that name is never stored over.
