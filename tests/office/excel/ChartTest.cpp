@@ -196,6 +196,24 @@ TEST_P(ChartTest, AScrollBarKeepsItsSettingsAndLinkedCell) {
   for (const auto& s : settings) EXPECT_EQ(again.Get(s.member), s.value) << s.member;
 }
 
+TEST_P(ChartTest, ALinkedScrollBarAndItsCellMoveTogether) {
+  if (!OnCalc()) GTEST_SKIP() << "the embedded engine keeps a scroll bar's settings; it has no live controls";
+  sheet.Object("Range", {"F6"}).Put("Value", 30);
+  const LateBound control = LateBound::FromVariant(
+      sheet.Object("Shapes").Call("AddFormControl", {xlScrollBar, 0.0, 0.0, 100.0, 15.0})).Object("ControlFormat");
+  control.Put("Max", 35);
+  control.Put("Value", 35);
+  control.Put("LinkedCell", "$F$6");
+  // Linked to a cell with a value, the bar shows it; moving the bar writes the cell.
+  EXPECT_EQ(control.Get("Value"), Variant(30));
+  control.Put("Value", 25);
+  EXPECT_EQ(sheet.Object("Range", {"F6"}).Get("Value"), Variant(25.0));
+  sheet.Object("Range", {"F6"}).Put("Value", 12);
+  EXPECT_EQ(control.Get("Value"), Variant(12));
+  EXPECT_EQ(ErrorOf([&] { control.Put("LinkedCell", "F6:F7"); }).number, 1004);
+  EXPECT_EQ(control.Get("LinkedCell"), Variant("$F$6"));
+}
+
 TEST_P(ChartTest, RenamingAShapeRefusesATakenNameAndRenamesItsChart) {
   AddChart().Call("Location", {xlLocationAsObject, "Sheet1"});
   sheet.Object("Shapes").Call("AddFormControl", {xlScrollBar, 0.0, 0.0, 100.0, 15.0});

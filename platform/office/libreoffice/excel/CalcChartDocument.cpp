@@ -1,13 +1,17 @@
 #include "office/libreoffice/excel/CalcChartDocument.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/chart/ChartSymbolType.hpp>
 #include <com/sun/star/chart/XAxisXSupplier.hpp>
 #include <com/sun/star/chart/XAxisYSupplier.hpp>
+#include <com/sun/star/chart/X3DDisplay.hpp>
 #include <com/sun/star/chart/XDiagram.hpp>
 #include <com/sun/star/chart/XSecondAxisTitleSupplier.hpp>
+#include <com/sun/star/chart2/Symbol.hpp>
+#include <com/sun/star/chart2/SymbolStyle.hpp>
 #include <com/sun/star/chart2/XChartDocument.hpp>
 #include <com/sun/star/chart2/XChartTypeContainer.hpp>
 #include <com/sun/star/chart2/XCoordinateSystemContainer.hpp>
@@ -15,6 +19,7 @@
 #include <com/sun/star/chart2/data/XDataSink.hpp>
 #include <com/sun/star/chart2/data/XDataSource.hpp>
 #include <com/sun/star/chart2/data/XLabeledDataSequence.hpp>
+#include <com/sun/star/drawing/FillStyle.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 
 #include "office/libreoffice/UnoRuntime.h"
@@ -144,6 +149,37 @@ void SetSeries(UnoSession& session, CalcChartData& data, const Reference<css::ch
   }
 }
 
+// Excel's colours for the first series (blue, orange, grey, gold, ...): Calc would give
+// every series we add its one default colour.
+constexpr sal_Int32 kSeriesColours[] = {0x4472C4, 0xED7D31, 0xA5A5A5, 0xFFC000, 0x5B9BD5, 0x70AD47};
+
+// Colours, and the markers of line series that have them (65, xlLineMarkers), on the series
+// themselves: a diagram's settings reach only the series it held when they were set.
+void StyleSeries(const Reference<css::chart::XChartDocument>& document, const model::Chart& chart) {
+  const auto all = AllSeries(document);
+  for (std::size_t i = 0; i < chart.series.size() && i < all.size(); ++i) {
+    const Reference<css::beans::XPropertySet> series = Properties(all[i]);
+    const sal_Int32 colour = kSeriesColours[i % std::size(kSeriesColours)];
+    series->setPropertyValue("Color", Any(colour));
+    const model::ChartType type = chart.series[i].chartType.value_or(chart.type);
+    if (!IsLine(type)) continue;
+    series->setPropertyValue("LineWidth", Any(sal_Int32(53)));  // 1.5 points, as Excel draws lines
+    css::chart2::Symbol symbol;
+    symbol.Style = type == model::ChartType::LineMarkers ? css::chart2::SymbolStyle_STANDARD : css::chart2::SymbolStyle_NONE;
+    symbol.StandardSymbol = 0;  // a square
+    symbol.Size = css::awt::Size(150, 150);
+    symbol.FillColor = colour;
+    symbol.BorderColor = colour;
+    series->setPropertyValue("Symbol", Any(symbol));
+  }
+}
+
+// Excel's plot area is white; Calc's old chart API starts with a grey wall.
+void ClearWall(const Reference<css::chart::XChartDocument>& document) {
+  Properties(Reference<css::chart::X3DDisplay>(document->getDiagram(), UNO_QUERY_THROW)->getWall())
+      ->setPropertyValue("FillStyle", Any(css::drawing::FillStyle_NONE));
+}
+
 const model::Axis* SetAxis(const model::Chart& chart, model::AxisType type, model::AxisGroup group) {
   for (const model::Axis& axis : chart.axes) {
     if (axis.type == type && axis.group == group) return &axis;
@@ -197,6 +233,8 @@ std::vector<std::optional<formula::Area>> DrawChart(UnoSession& session, CalcCha
   SetDiagram(document, chart);
   std::vector<std::optional<formula::Area>> pointed;
   SetSeries(session, data, document, chart, pointed);
+  StyleSeries(document, chart);
+  ClearWall(document);
   SetAxes(document, chart);
   const Reference<css::beans::XPropertySet> properties = Properties(document);
   properties->setPropertyValue("HasLegend", Any(chart.hasLegend));
