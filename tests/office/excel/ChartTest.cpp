@@ -212,6 +212,14 @@ TEST_P(ChartTest, ALinkedScrollBarAndItsCellMoveTogether) {
   EXPECT_EQ(control.Get("Value"), Variant(12));
   EXPECT_EQ(ErrorOf([&] { control.Put("LinkedCell", "F6:F7"); }).number, 1004);
   EXPECT_EQ(control.Get("LinkedCell"), Variant("$F$6"));
+
+  // An empty linked cell takes the bar's value rather than the bar losing it.
+  const LateBound second = LateBound::FromVariant(
+      sheet.Object("Shapes").Call("AddFormControl", {xlScrollBar, 0.0, 20.0, 100.0, 15.0})).Object("ControlFormat");
+  second.Put("Value", 20);
+  second.Put("LinkedCell", "$F$8");
+  EXPECT_EQ(second.Get("Value"), Variant(20));
+  EXPECT_EQ(sheet.Object("Range", {"F8"}).Get("Value"), Variant(20.0));
 }
 
 TEST_P(ChartTest, RenamingAShapeRefusesATakenNameAndRenamesItsChart) {
