@@ -19,7 +19,12 @@ enum class Office { Embedded, LibreOffice };
 class LiveOfficeRunTest : public LogProgramTest, public ::testing::WithParamInterface<Office> {
  protected:
   LiveOfficeRunTest() {
-    if (GetParam() == Office::LibreOffice) workbookName = "run.ods";
+    if (GetParam() != Office::LibreOffice) return;
+    workbookName = "run.ods";
+    // The UNO runtime the Office server loads keeps its type caches to the end, and the leak
+    // checker stopping the bridge's threads at exit has crashed now and then: the run's
+    // process goes without it (the Office layer's own tests check our code for leaks).
+    environment["ASAN_OPTIONS"] = "detect_leaks=0";
   }
 
   ProgramResult Run(std::vector<std::string> options) const {
