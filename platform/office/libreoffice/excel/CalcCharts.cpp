@@ -49,8 +49,8 @@ using office::excel::detail::SameName;
 constexpr std::int32_t kLocationAsNewSheet = 1;
 constexpr std::int32_t kLocationAsObject = 2;
 constexpr sal_Int32 kFirstFreeColumn = 7;  // H (from 0), right of the columns a logging run fills
-constexpr double kHundredthMmPerPoint = 2540.0 / 72.0;
-// Excel's default embedded chart, 360 x 216 points; a chart sheet's chart fills a landscape page.
+// In hundredths of a millimetre: Excel's default embedded chart, 360 x 216 points; a chart
+// sheet's chart, a landscape page's width less margins.
 const css::awt::Size kEmbeddedSize(12700, 7620);
 const css::awt::Size kChartSheetSize(25400, 17780);
 
@@ -141,11 +141,11 @@ void FollowData(const std::shared_ptr<CalcSession>& session, const std::shared_p
   if (data) Watch(session, workbook, book, *data);
 }
 
-// Hears every change of the sheets the charts' data lie on. Calc calls it at the end of
-// the change, inside the call that made it (a Range write, a scroll bar's linked cell), so
-// its own calls back into the office are nested in that one. It holds its workbook
-// weakly: the office keeps the listener until the document closes, which must not keep
-// the session alive.
+// Hears the cells the charts' formulas read (see Watch). Calc calls it at the end of the
+// change, inside the call that made it (a Range write, a scroll bar moving its linked
+// cell), so its own calls back into the office are nested in that one. It holds its
+// workbook weakly: the office keeps the listener until the document closes, which must
+// not keep the session alive.
 class DataListener final : public cppu::WeakImplHelper1<css::util::XModifyListener> {
  public:
   DataListener(std::weak_ptr<CalcSession> session, std::weak_ptr<CalcWorkbook> workbook)
@@ -161,6 +161,8 @@ class DataListener final : public cppu::WeakImplHelper1<css::util::XModifyListen
     } catch (const std::exception& error) {
       // Nobody waits for this call; the next chart call tells it.
       book->failure = error.what();
+    } catch (...) {
+      book->failure = "an unexpected failure";
     }
   }
   void SAL_CALL disposing(const css::lang::EventObject&) override {}
