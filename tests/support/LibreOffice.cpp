@@ -56,7 +56,7 @@ void PrepareProfile(const fs::path& profile) {
 
 LibreOffice::LibreOffice() {
   if (!Installed()) {
-    throw std::runtime_error("soffice is not installed; scripts/debian-packages installs libreoffice-calc-nogui");
+    throw std::runtime_error("soffice is not installed; scripts/debian-packages installs libreoffice-calc");
   }
   char pattern[] = "/tmp/q3850c-soffice-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a LibreOffice profile folder");

@@ -71,7 +71,7 @@ class LibreOfficeReads : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LibreOffice::Installed()) << "soffice is missing: scripts/debian-packages installs "
-                                             "libreoffice-calc-nogui, which these tests need";
+                                             "libreoffice-calc, which these tests need";
     m_office = std::make_unique<LibreOffice>();
   }
 

@@ -71,9 +71,13 @@ std::shared_ptr<CalcWorkbook> CalcSession::ActiveWorkbook() const {
   return m_workbooks.empty() ? nullptr : m_workbooks.back();
 }
 
+// A workbook shows its window only in an office started visible: a headless office has no
+// screen, and the user asked for none.
+bool CalcSession::HiddenDocuments() const { return !m_uno->Settings().visible; }
+
 std::shared_ptr<CalcWorkbook> CalcSession::Add() {
   auto workbook = std::make_shared<CalcWorkbook>(
-      CalcWorkbook{CalcDocument::New(*m_uno), "Book" + std::to_string(m_nextBook), {}, {}, "Sheet1"});
+      CalcWorkbook{CalcDocument::New(*m_uno, HiddenDocuments()), "Book" + std::to_string(m_nextBook), {}, {}, "Sheet1"});
   // Calc names its first sheet in the office's language; Excel's macros ask for "Sheet1".
   const Reference<css::sheet::XSpreadsheet> first = workbook->document.Sheet(0);
   m_uno->Call("naming the first sheet", [&] {
@@ -88,7 +92,8 @@ std::shared_ptr<CalcWorkbook> CalcSession::Open(const std::filesystem::path& fil
   if (!std::filesystem::exists(file)) throw OfficeFailure("'" + file.string() + "' could not be found");
   if (IsAddInFile(file)) return OpenAddIn(fs::absolute(file));
   auto workbook = std::make_shared<CalcWorkbook>(
-      CalcWorkbook{CalcDocument::Open(*m_uno, file), file.filename().string(), std::filesystem::absolute(file), {}, {}});
+      CalcWorkbook{CalcDocument::Open(*m_uno, file, HiddenDocuments()), file.filename().string(),
+                   std::filesystem::absolute(file), {}, {}});
   m_workbooks.push_back(workbook);
   return workbook;
 }

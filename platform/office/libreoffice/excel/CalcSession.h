@@ -88,6 +88,7 @@ class CalcSession {
 
  private:
   std::shared_ptr<CalcWorkbook> OpenAddIn(const std::filesystem::path& file);
+  bool HiddenDocuments() const;
 
   std::unique_ptr<UnoSession> m_uno;
   office::excel::ExcelSettings m_settings;
