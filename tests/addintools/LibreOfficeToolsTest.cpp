@@ -169,6 +169,7 @@ TEST_F(LibreOfficeToolsTest, WriterMakesTheDocumentFromTheTemplateAndSavesItAsDo
                                                                  {automation::ByVal(Variant((root / "none.dot").string()))});
     ASSERT_FALSE(missing.Succeeded());
     EXPECT_EQ(missing.error->number, 53);
+    EXPECT_EQ(missing.error->source, "Word");
   }
   EXPECT_EQ(OfficesRunning(), 0);
   const fs::path saved = profileFolder / "Documents" / "Document1 (2).docx";

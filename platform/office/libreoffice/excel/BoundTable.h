@@ -20,8 +20,9 @@ class BoundTable {
  public:
   using Call = typename office::excel::MemberTable<Object>::Call;
 
-  explicit BoundTable(const automation::InterfaceDesc& description)
-      : m_description(description), m_calls(description.members.size()) {}
+  // `source` names the application in the errors a caller sees ("Excel", "Word").
+  explicit BoundTable(const automation::InterfaceDesc& description, std::string source = "Excel")
+      : m_description(description), m_source(std::move(source)), m_calls(description.members.size()) {}
 
   void Get(std::string_view name, Call call) { Bind(name, automation::MemberKind::PropertyGet, std::move(call)); }
   void Put(std::string_view name, Call call) { Bind(name, automation::MemberKind::PropertyPut, std::move(call)); }
@@ -45,7 +46,7 @@ class BoundTable {
         }
       });
     }
-    return automation::DispatchTable<Object>(m_description, "Excel", std::move(members));
+    return automation::DispatchTable<Object>(m_description, m_source, std::move(members));
   }
 
  private:
@@ -63,6 +64,7 @@ class BoundTable {
   }
 
   const automation::InterfaceDesc& m_description;
+  std::string m_source;
   std::vector<Call> m_calls;
 };
 

@@ -43,7 +43,7 @@ class Document final : public office::excel::detail::TableObject<Document> {
 
   static const automation::DispatchTable<Document>& Table() {
     static const automation::DispatchTable<Document> table = [] {
-      BoundTable<Document> t(*EmbeddedWordDescriptions().document);
+      BoundTable<Document> t(*EmbeddedWordDescriptions().document, "Word");
       t.Get("Name", [](Document& d, Args) { return Variant(d.m_document->name); });
       // An unsaved document's full name is its name, and its path is empty, as in Word.
       t.Get("FullName", [](Document& d, Args) {
@@ -65,7 +65,7 @@ class Documents final : public office::excel::detail::TableObject<Documents> {
 
   static const automation::DispatchTable<Documents>& Table() {
     static const automation::DispatchTable<Documents> table = [] {
-      BoundTable<Documents> t(*EmbeddedWordDescriptions().documents);
+      BoundTable<Documents> t(*EmbeddedWordDescriptions().documents, "Word");
       t.Get("Item", [](Documents& d, Args a) { return Variant(d.Item(a[0])); });
       t.Get("Count", [](Documents& d, Args) {
         return Variant(static_cast<std::int32_t>(d.m_session->Documents().size()));
@@ -107,7 +107,7 @@ class WordApplication final : public office::excel::detail::TableObject<WordAppl
 
   static const automation::DispatchTable<WordApplication>& Table() {
     static const automation::DispatchTable<WordApplication> table = [] {
-      BoundTable<WordApplication> t(*EmbeddedWordDescriptions().application);
+      BoundTable<WordApplication> t(*EmbeddedWordDescriptions().application, "Word");
       // Never passed on: showing a hidden document's window aborts a headless office.
       t.Get("Visible", [](WordApplication& w, Args) { return Variant(w.m_session->visible); });
       t.Put("Visible", [](WordApplication& w, Args a) {
