@@ -36,11 +36,16 @@ bool IsAddInFile(const std::filesystem::path& file) {
   return extension == ".xla" || extension == ".xlam";
 }
 
+// An add-in is read, never written: opened read-only, it leaves no lock file beside it, so
+// every office may open the one installed copy at the same time.
 Reference<css::sheet::XSpreadsheetDocument> Load(UnoSession& session, const std::string& url, bool hidden,
-                                                 const char* filter, const char* what) {
+                                                 bool addIn, const char* what) {
   return session.Call(what, [&] {
     std::vector<css::beans::PropertyValue> properties = {Property("Hidden", css::uno::Any(hidden))};
-    if (filter != nullptr) properties.push_back(Property("FilterName", css::uno::Any(rtl::OUString::createFromAscii(filter))));
+    if (addIn) {
+      properties.push_back(Property("FilterName", css::uno::Any(rtl::OUString::createFromAscii(kExcelXmlFilter))));
+      properties.push_back(Property("ReadOnly", css::uno::Any(true)));
+    }
     const css::uno::Sequence<css::beans::PropertyValue> arguments(properties.data(),
                                                                   static_cast<sal_Int32>(properties.size()));
     const Reference<css::lang::XComponent> component =
@@ -61,13 +66,13 @@ CalcDocument::CalcDocument(UnoSession& session, Reference<css::sheet::XSpreadshe
     : m_session(&session), m_document(std::move(document)) {}
 
 CalcDocument CalcDocument::New(UnoSession& session, bool hidden) {
-  return CalcDocument(session, Load(session, "private:factory/scalc", hidden, nullptr, "making a new Calc document"));
+  return CalcDocument(session, Load(session, "private:factory/scalc", hidden, false, "making a new Calc document"));
 }
 
 CalcDocument CalcDocument::Open(UnoSession& session, const std::filesystem::path& file, bool hidden) {
   const std::filesystem::path absolute = std::filesystem::absolute(file);
-  return CalcDocument(session, Load(session, FileUrl(absolute), hidden,
-                                          IsAddInFile(absolute) ? kExcelXmlFilter : nullptr, ("opening " + absolute.string()).c_str()));
+  const std::string what = "opening " + absolute.string();
+  return CalcDocument(session, Load(session, FileUrl(absolute), hidden, IsAddInFile(absolute), what.c_str()));
 }
 
 Reference<css::sheet::XSpreadsheet> CalcDocument::Sheet(int index) const {

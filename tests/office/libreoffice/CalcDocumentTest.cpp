@@ -2,6 +2,11 @@
 // .xlsx and .ods that LibreOffice's own converter reads back, and the errors a caller sees.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "LibreOffice.h"
 #include "OfficeTesting.h"
 #include "office/libreoffice/CalcDocument.h"
@@ -100,6 +105,30 @@ TEST_F(CalcDocumentTest, ADocumentOpensFromItsFile) {
   const auto c4 = read.Cell(0, 2, 3);
   EXPECT_EQ(session->Call("reading C4", [&] { return c4->getValue(); }), -0.25);
   read.Close();
+}
+
+// An add-in is one installed file that every office of every run opens: Calc must take its
+// extension, and two offices must be able to hold it at once.
+TEST_F(CalcDocumentTest, AnAddInFileOpensInTwoOfficesAtOnceAndLeavesNoLockFile) {
+  const TemporaryFolder folder;
+  CalcDocument written = CalcDocument::New(*session);
+  session->Call("writing", [&] { written.Cell(0, 0, 0)->setValue(42); });
+  written.SaveAs(folder.Path() / "Tools.xlsx");
+  written.Close();
+  std::filesystem::rename(folder.Path() / "Tools.xlsx", folder.Path() / "Tools.xla");
+
+  const std::unique_ptr<UnoSession> other = UnoSession::Open(LibreOfficeSettings{});
+  CalcDocument first = CalcDocument::Open(*session, folder.Path() / "Tools.xla");
+  CalcDocument second = CalcDocument::Open(*other, folder.Path() / "Tools.xla");
+  const auto a1 = second.Cell(0, 0, 0);
+  EXPECT_EQ(other->Call("reading A1", [&] { return a1->getValue(); }), 42);
+  std::vector<std::string> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    beside.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(beside, ElementsAre("Tools.xla"));
+  second.Close();
+  first.Close();
 }
 
 }  // namespace
