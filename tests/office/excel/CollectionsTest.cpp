@@ -209,12 +209,8 @@ TEST_P(SheetsTest, NamesAddTakesPositionalArgumentsWithMissingOnesSkipped) {
       LateBound::FromVariant(names.Call("Add", {"Sheet1!CtryAxis", m, m, m, m, m, m, m, m, axis}));
   names.Call("Add", {"Sheet1!CtrisStripChart", m, m, m, m, m, m, m, m, "=Sheet1!CtrPoints<=Sheet1!CtrCount"});
   EXPECT_EQ(added.Get("Name"), Variant("Sheet1!CtryAxis"));
-  if (OnCalc()) {
-    // Calc reads a name not defined yet (CtrisStripChart comes next) in lower case.
-    EXPECT_TRUE(model::SameName(Text(added.Get("RefersToR1C1")), axis)) << Text(added.Get("RefersToR1C1"));
-  } else {
-    EXPECT_EQ(Text(added.Get("RefersToR1C1")), axis);
-  }
+  // CtryAxis uses CtrisStripChart, which came after it: it resolves all the same.
+  EXPECT_EQ(Text(added.Get("RefersToR1C1")), axis);
   EXPECT_EQ(names.Get("Count"), Variant(4));
   EXPECT_EQ(names.Object("Item", {"CtrisStripChart"}).Get("RefersTo"), Variant("=Sheet1!CtrPoints<=Sheet1!CtrCount"));
   EXPECT_EQ(workbook.Object("Names", {"Sheet1!CtrPoints"}).Get("Value"), Variant("=Sheet1!$F$8"));
@@ -231,6 +227,9 @@ TEST_P(SheetsTest, NamesAddTakesPositionalArgumentsWithMissingOnesSkipped) {
   sheet.Object("Range", {"F6"}).Put("Value", 35.0);
   sheet.Object("Range", {"A1"}).Put("Value", "=Sheet1!CtrisStripChart");
   EXPECT_EQ(sheet.Object("Range", {"A1"}).Get("Value"), Variant(true));
+  for (std::int32_t row = 2; row <= 40; ++row) sheet.Object("Cells", {row, 2}).Put("Value", row);
+  sheet.Object("Range", {"A2"}).Put("Value", "=SUM(Sheet1!CtryAxis)");
+  EXPECT_EQ(sheet.Object("Range", {"A2"}).Get("Value"), Variant(530.0));  // rows 17 to 36, the last 20 of 35
 
   if (OnCalc()) {
     GTEST_SKIP() << "after its local name is deleted, a Calc cell naming it keeps the local name's value instead "

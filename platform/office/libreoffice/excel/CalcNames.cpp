@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cctype>
+
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -230,6 +233,54 @@ const automation::DispatchTable<Names>& Names::Table() {
   return table;
 }
 
+bool SameKey(const DefinedNameText& a, const DefinedNameText& b) {
+  return SameName(a.name, b.name) && a.sheet.has_value() == b.sheet.has_value() && (!a.sheet || SameName(*a.sheet, *b.sheet));
+}
+
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+// Whether the formula text uses `name` as a whole word (any letter case).
+bool Mentions(const std::string& text, const std::string& name) {
+  const auto lower = [](std::string value) {
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return value;
+  };
+  const std::string haystack = lower(text);
+  const std::string needle = lower(name);
+  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) {
+    const bool startsWord = at == 0 || !IsNameCharacter(haystack[at - 1]);
+    const auto end = at + needle.size();
+    if (startsWord && (end == haystack.size() || !IsNameCharacter(haystack[end]))) return true;
+  }
+  return false;
+}
+
+// Gives Calc the name with its formula text: a new name (`replace`: an existing one of that
+// name removed first), or new tokens for a name Calc still has.
+void GiveCalcName(const CalcSession& session, const CalcWorkbook& workbook, const DefinedNameText& defined,
+                  bool replace) {
+  if (defined.sheet) {
+    const std::vector<std::string> sheets = SheetNames(session, workbook);
+    if (std::none_of(sheets.begin(), sheets.end(), [&](const std::string& s) { return SameName(s, *defined.sheet); })) {
+      if (replace) throw OfficeFailure("The name " + defined.name + " names no sheet of the workbook");
+      return;  // its sheet is gone, and the name with it
+    }
+  }
+  const int sheet = defined.sheet ? SheetPosition(session, workbook, *defined.sheet) : 0;
+  session.Uno().Call("defining the name " + defined.name, [&] {
+    const Reference<css::sheet::XNamedRanges> names = NamedRangesOf(session, workbook, defined.sheet);
+    const auto tokens = CalcFormulas(workbook.document.Document()).Parse(defined.text, formula::Notation::A1, {1, 1}, sheet);
+    const rtl::OUString name = ToUno(defined.name);
+    if (replace) {
+      if (names->hasByName(name)) names->removeByName(name);
+      names->addNewByName(name, "0", css::table::CellAddress(static_cast<sal_Int16>(sheet), 0, 0), 0);
+    } else if (!names->hasByName(name)) {
+      return;  // deleted since
+    }
+    Reference<css::sheet::XFormulaTokens>(names->getByName(name), UNO_QUERY_THROW)->setTokens(tokens);
+  });
+}
+
 }  // namespace
 
 CalcNameKey ReadCalcNameKey(const CalcSession& session, const CalcWorkbook& workbook, std::string_view text,
@@ -244,7 +295,7 @@ CalcNameKey ReadCalcNameKey(const CalcSession& session, const CalcWorkbook& work
   throw OfficeFailure("The name " + std::string(text) + " names no sheet of the workbook");
 }
 
-void DefineCalcName(const CalcSession& session, const CalcWorkbook& workbook, const CalcNameKey& key,
+void DefineCalcName(const CalcSession& session, CalcWorkbook& workbook, const CalcNameKey& key,
                     const Expression& refersTo) {
   // Our own rules first, so that a name is refused alike by both back ends.
   model::CheckDefinedName(key.name);
@@ -257,15 +308,13 @@ void DefineCalcName(const CalcSession& session, const CalcWorkbook& workbook, co
       return sheet && SameName(*sheet, *key.sheet) ? std::nullopt : sheet;
     });
   }
-  const std::string text = "=" + formula::PrintA1(*formula);
-  const int sheet = key.sheet ? SheetPosition(session, workbook, *key.sheet) : 0;
-  session.Uno().Call("defining the name " + key.name, [&] {
-    const Reference<css::sheet::XNamedRanges> names = NamedRangesOf(session, workbook, key.sheet);
-    const auto tokens = CalcFormulas(workbook.document.Document()).Parse(text, formula::Notation::A1, {1, 1}, sheet);
-    if (names->hasByName(ToUno(key.name))) names->removeByName(ToUno(key.name));
-    names->addNewByName(ToUno(key.name), "0", css::table::CellAddress(static_cast<sal_Int16>(sheet), 0, 0), 0);
-    Reference<css::sheet::XFormulaTokens>(names->getByName(ToUno(key.name)), UNO_QUERY_THROW)->setTokens(tokens);
-  });
+  const DefinedNameText defined{key.name, key.sheet, "=" + formula::PrintA1(*formula)};
+  GiveCalcName(session, workbook, defined, true);
+  std::erase_if(workbook.definedNames, [&](const DefinedNameText& other) { return SameKey(other, defined); });
+  workbook.definedNames.push_back(defined);
+  for (const DefinedNameText& other : workbook.definedNames) {
+    if (!SameKey(other, defined) && Mentions(other.text, key.name)) GiveCalcName(session, workbook, other, false);
+  }
 }
 
 std::optional<CalcNameKey> FindCalcNameOf(const CalcSession& session, const CalcWorkbook& workbook,

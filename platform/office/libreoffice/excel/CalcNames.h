@@ -25,7 +25,7 @@ CalcNameKey ReadCalcNameKey(const CalcSession& session, const CalcWorkbook& work
 
 // Defines (or redefines) the name as Calc's named expression of the formula; a name Excel
 // refuses is error 1004 with the reason.
-void DefineCalcName(const CalcSession& session, const CalcWorkbook& workbook, const CalcNameKey& key,
+void DefineCalcName(const CalcSession& session, CalcWorkbook& workbook, const CalcNameKey& key,
                     const formula::Expression& refersTo);
 
 // The name that refers to exactly these cells: the sheet's own names first, then the

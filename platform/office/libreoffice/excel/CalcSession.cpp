@@ -77,7 +77,7 @@ bool CalcSession::HiddenDocuments() const { return !m_uno->Settings().visible; }
 
 std::shared_ptr<CalcWorkbook> CalcSession::Add() {
   auto workbook = std::make_shared<CalcWorkbook>(
-      CalcWorkbook{CalcDocument::New(*m_uno, HiddenDocuments()), "Book" + std::to_string(m_nextBook), {}, {}, "Sheet1"});
+      CalcWorkbook{CalcDocument::New(*m_uno, HiddenDocuments()), "Book" + std::to_string(m_nextBook), {}, {}, "Sheet1", {}});
   // Calc names its first sheet in the office's language; Excel's macros ask for "Sheet1".
   const Reference<css::sheet::XSpreadsheet> first = workbook->document.Sheet(0);
   m_uno->Call("naming the first sheet", [&] {
@@ -93,7 +93,7 @@ std::shared_ptr<CalcWorkbook> CalcSession::Open(const std::filesystem::path& fil
   if (IsAddInFile(file)) return OpenAddIn(fs::absolute(file));
   auto workbook = std::make_shared<CalcWorkbook>(
       CalcWorkbook{CalcDocument::Open(*m_uno, file, HiddenDocuments()), file.filename().string(),
-                   std::filesystem::absolute(file), {}, {}});
+                   std::filesystem::absolute(file), {}, {}, {}});
   m_workbooks.push_back(workbook);
   return workbook;
 }
@@ -110,7 +110,7 @@ std::shared_ptr<CalcWorkbook> CalcSession::OpenAddIn(const fs::path& file) {
   } catch (const xlsx::XlsxError& error) {
     throw OfficeFailure("the add-in " + name + " cannot be loaded: " + error.what());
   }
-  auto workbook = std::make_shared<CalcWorkbook>(CalcWorkbook{CalcDocument::Open(*m_uno, file), name, file, {}, {}});
+  auto workbook = std::make_shared<CalcWorkbook>(CalcWorkbook{CalcDocument::Open(*m_uno, file), name, file, {}, {}, {}});
   m_addIns.push_back(workbook);
   office::excel::MergeAddInToolbars(profile, *book);
   return workbook;

@@ -23,6 +23,13 @@ class Environment;
 
 namespace office::libreoffice::excel {
 
+// A name defined through this back end and the formula text Calc was given for it.
+struct DefinedNameText {
+  std::string name;
+  std::optional<std::string> sheet;  // a sheet's local name; none for the workbook's
+  std::string text;
+};
+
 // One open workbook: its Calc document and the names Excel gives it.
 struct CalcWorkbook {
   CalcDocument document;
@@ -34,6 +41,9 @@ struct CalcWorkbook {
   // The sheet Excel would call active (a hidden document shows none): where Worksheets.Add
   // puts its sheet, what ActiveSheet gives; empty for the first sheet.
   std::string activeSheet;
+  // Calc leaves a name that uses one not defined yet at #NAME? for good, where Excel
+  // resolves it once the other comes: such names are given their text again then.
+  std::vector<DefinedNameText> definedNames;
 };
 
 // Where the command bars and add-ins of an application are kept: the user's Office profile,
