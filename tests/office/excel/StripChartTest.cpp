@@ -66,11 +66,6 @@ TEST_P(StripChartTest, TheWindowShowsEveryReadingUntilItIsFullThenTheLastTwenty)
   EXPECT_EQ(chart.Object("SeriesCollection", {1}).Get("Name"), Variant("Frequency (Hz)"));
   EXPECT_EQ(chart.Get("HasAxis", {xlCategory, xlPrimary}), Variant(false));
   EXPECT_EQ(chart.Get("HasAxis", {xlValue, xlPrimary}), Variant(true));
-  if (OnCalc()) {
-    GTEST_SKIP() << "In Calc these probe formulas in J1 read back as errors beside the live chart, though the same "
-                    "names work in cells without a chart (the Names tests); the chart's own window is checked in "
-                    "the next test";
-  }
   EXPECT_THAT(Window(), ::testing::ElementsAre(Variant(10.0), Variant(1001.0), Variant(1010.0), Variant(false)));
   for (std::int32_t i = 11; i <= 35; ++i) sheet.WriteReading(i, Reading(i), {"F4", "F6"});
   EXPECT_THAT(Window(), ::testing::ElementsAre(Variant(20.0), Variant(1016.0), Variant(1035.0), Variant(true)));

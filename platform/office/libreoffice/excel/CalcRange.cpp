@@ -128,13 +128,26 @@ class Range final : public office::excel::detail::TableObject<Range> {
     return FromUno(code);
   }
 
+  bool IsTruthFormat(sal_Int32 key) const {
+    sal_Int16 type = 0;
+    Formats()->getByKey(key)->getPropertyValue("Type") >>= type;
+    return (type & kLogicalFormat) != 0;
+  }
+
+  // Calc gives a cell the truth-value format of a formula's TRUE or FALSE and keeps it for
+  // whatever the cell gets next, which would then read as a truth value too. Excel's truth
+  // values leave no format behind: a new formula starts from General, and Calc gives it
+  // the truth-value format again if it is one.
+  void ForgetTruthFormat(const Reference<css::table::XCell>& cell) const {
+    const Reference<css::beans::XPropertySet> properties(cell, UNO_QUERY_THROW);
+    if (IsTruthFormat(FormatKeyOf(properties))) properties->setPropertyValue("NumberFormat", Any(sal_Int32{0}));
+  }
+
   // A number as the cell shows it: a truth value or a date when its format says so, as
   // Excel's Value gives them.
   Variant NumberOf(const Reference<css::table::XCell>& cell, double value) const {
     const sal_Int32 key = FormatKeyOf(Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW));
-    sal_Int16 type = 0;
-    Formats()->getByKey(key)->getPropertyValue("Type") >>= type;
-    if ((type & kLogicalFormat) != 0) return Variant(value != 0);
+    if (IsTruthFormat(key)) return Variant(value != 0);
     if (office::excel::IsDateFormat(FormatCode(key))) return Variant(automation::Date{value});
     return Variant(value);
   }
@@ -192,6 +205,7 @@ class Range final : public office::excel::detail::TableObject<Range> {
             return;
           case office::excel::TypedText::Kind::Formula: break;
         }
+        ForgetTruthFormat(cell);
         Reference<css::sheet::XFormulaTokens>(cell, UNO_QUERY_THROW)
             ->setTokens(formulas->Parse(typed.text, notation ? *notation : Notation(typed.text), m_area.first,
                                         SheetIndex(sheet)));
