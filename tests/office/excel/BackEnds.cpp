@@ -30,7 +30,7 @@ std::unique_ptr<automation::Dispatch> MakeExcelOf(BackEnd backEnd, std::shared_p
     // ("bridge disposed during call"), which a shared office would turn into failing tests.
     sys::testing::FakeEnvironment environment;
     environment.variables = {{"Q3850C_EXCEL_VERSION", settings.version}};
-    return libreoffice::excel::MakeCalcExcelApplication(environment);
+    return libreoffice::excel::MakeCalcExcelApplication(environment, std::move(profile));
   }
 #endif
   static_cast<void>(backEnd);

@@ -117,10 +117,11 @@ TEST_P(ApplicationTest, OpenListsAWorkbookAndKeepsAnAddInApartWithItsToolbars) {
   EXPECT_EQ(missing.number, 1004);
   EXPECT_THAT(missing.description, HasSubstr("none.xlsx"));
 
-  if (OnCalc()) GTEST_SKIP() << "add-ins and their toolbars are not served by the LibreOffice back end yet";
   workbooks.Call("Open", {(folder / "Tools.xla").string()});
   EXPECT_EQ(workbooks.Get("Count"), Variant(1));
-  EXPECT_EQ(app.Object("Workbooks", {"tools.xla"}).Get("Name"), Variant("Tools.xla"));
+  const LateBound tools = app.Object("Workbooks", {"tools.xla"});
+  EXPECT_EQ(tools.Get("Name"), Variant("Tools.xla"));
+  EXPECT_EQ(tools.Object("Worksheets").Get("Count"), Variant(1));
   EXPECT_EQ(app.Object("ActiveWorkbook").Get("Name"), Variant("data.xlsx"));
   EXPECT_EQ(app.Object("CommandBars", {"Counter Tools"}).Object("Controls").Object("Item", {1}).Get("OnAction"),
             Variant("CTRConnect"));

@@ -28,8 +28,10 @@ class Workbook final : public office::excel::detail::TableObject<Workbook> {
  private:
   // A closed workbook's object fails as Excel's does, instead of reaching a closed document.
   CalcWorkbook& Book() const {
-    for (const auto& open : m_session->Workbooks()) {
-      if (open == m_workbook) return *m_workbook;
+    for (const auto* list : {&m_session->Workbooks(), &m_session->AddIns()}) {
+      for (const auto& open : *list) {
+        if (open == m_workbook) return *m_workbook;
+      }
     }
     throw OfficeFailure("the workbook " + m_workbook->name + " has been closed");
   }
@@ -130,9 +132,12 @@ class Workbooks final : public office::excel::detail::TableObject<Workbooks> {
       }
       return Variant(MakeCalcWorkbook(m_session, listed[static_cast<std::size_t>(*item.index - 1)]));
     }
-    for (const auto& workbook : listed) {
-      if (office::excel::detail::SameName(workbook->name, item.name)) {
-        return Variant(MakeCalcWorkbook(m_session, workbook));
+    // By name an add-in's workbook is found too, as in Excel, though Count leaves it out.
+    for (const auto* list : {&listed, &m_session->AddIns()}) {
+      for (const auto& workbook : *list) {
+        if (office::excel::detail::SameName(workbook->name, item.name)) {
+          return Variant(MakeCalcWorkbook(m_session, workbook));
+        }
       }
     }
     office::excel::detail::ThrowNoItem("Workbooks", item);
