@@ -118,7 +118,7 @@ TEST_P(HistogramChartTest, TheChartIsEmbeddedWithColumnsAndACumulativeLineOnTheS
 }
 
 TEST_P(HistogramChartTest, LibreOfficeOpensTheSavedFileWithTheSameFigures) {
-  ASSERT_TRUE(testsupport::LibreOffice::Installed()) << "scripts/debian-packages installs libreoffice-calc-nogui";
+  ASSERT_TRUE(testsupport::LibreOffice::Installed()) << "scripts/debian-packages installs libreoffice-calc";
   const fs::path file = folder / "histogram.xlsx";
   workbook.Call("SaveAs", {file.string()});
 

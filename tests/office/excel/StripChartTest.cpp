@@ -4,6 +4,8 @@
 // the saved file.
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "BackEnds.h"
 #include "DrawnChart.h"
 #include "FirstPage.h"
@@ -72,7 +74,7 @@ TEST_P(StripChartTest, TheWindowShowsEveryReadingUntilItIsFullThenTheLastTwenty)
 }
 
 TEST_P(StripChartTest, EmbeddedBesideTheScrollBarsItIsChart3AndLibreOfficeDrawsReadings16To35) {
-  ASSERT_TRUE(testsupport::LibreOffice::Installed()) << "scripts/debian-packages installs libreoffice-calc-nogui";
+  ASSERT_TRUE(testsupport::LibreOffice::Installed()) << "scripts/debian-packages installs libreoffice-calc";
   const LateBound shapes = FirstSheet(workbook).Object("Shapes");
   for (int i = 0; i < 2; ++i) shapes.Call("AddFormControl", {xlScrollBar, 400.0, 20.0 + 20 * i, 150.0, 15.0});
   Run(35, true);
@@ -98,8 +100,20 @@ TEST_P(StripChartTest, EmbeddedBesideTheScrollBarsItIsChart3AndLibreOfficeDrawsR
   EXPECT_EQ(DrawChartOf(office, moved, folder / "fods-moved").values, Readings(6, 25));
 }
 
+// In a visible Calc a bar dragged by hand changes its cell from one of the bridge's threads,
+// not from the thread the objects belong to: the chart follows at that thread's next call.
+TEST_P(StripChartTest, AChangeHeardOnAnotherThreadMovesTheChartAtTheNextCall) {
+  if (!OnCalc()) GTEST_SKIP() << "the embedded engine hears no changes from outside";
+  Run(35, true);
+  std::thread([&] { sheet.Range("F6").Put("Value", 25); }).join();
+  const fs::path moved = folder / "strip-moved-elsewhere.xlsx";
+  workbook.Call("SaveAs", {moved.string()});
+  testsupport::LibreOffice office;
+  EXPECT_EQ(DrawChartOf(office, moved, folder / "fods").values, Readings(6, 25));
+}
+
 TEST_P(StripChartTest, OnItsOwnSheetTheChartIsNamedAfterTheDataSheet) {
-  ASSERT_TRUE(testsupport::LibreOffice::Installed()) << "scripts/debian-packages installs libreoffice-calc-nogui";
+  ASSERT_TRUE(testsupport::LibreOffice::Installed()) << "scripts/debian-packages installs libreoffice-calc";
   Run(35, false);
   EXPECT_EQ(chart.Get("Name"), Variant("Sheet1Chart1"));
   EXPECT_EQ(workbook.Object("Charts", {1}).Get("Name"), Variant("Sheet1Chart1"));

@@ -7,6 +7,7 @@
 
 #include "automation/DispatchTable.h"
 #include "office/excel/ExcelObject.h"
+#include "office/libreoffice/excel/DeferredWork.h"
 
 namespace office::libreoffice::excel {
 
@@ -14,7 +15,8 @@ namespace office::libreoffice::excel {
 // functions. The description itself is reused, so dispatch ids and type information are
 // the embedded engine's to the last member and a caller cannot tell the back ends apart by
 // them. A described member this back end does not serve answers error 1004 saying so,
-// rather than being left out of the type information.
+// rather than being left out of the type information. Work an office callback deferred to
+// this thread runs first (DeferredWork.h).
 template <typename Object>
 class BoundTable {
  public:
@@ -40,6 +42,7 @@ class BoundTable {
       }
       members.push_back([call = std::move(call)](Object& object, office::excel::Args args) -> automation::Variant {
         try {
+          RunDeferredWork();
           return call(object, args);
         } catch (...) {
           office::excel::RethrowAsExcelError();

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <com/sun/star/awt/Point.hpp>
@@ -33,6 +34,7 @@
 #include "office/libreoffice/excel/BoundTable.h"
 #include "office/libreoffice/excel/CalcChartData.h"
 #include "office/libreoffice/excel/CalcChartDocument.h"
+#include "office/libreoffice/excel/DeferredWork.h"
 #include "office/model/NameRules.h"
 
 namespace office::libreoffice::excel {
@@ -141,19 +143,30 @@ void FollowData(const std::shared_ptr<CalcSession>& session, const std::shared_p
   if (data) Watch(session, workbook, book, *data);
 }
 
-// Hears the cells the charts' formulas read (see Watch). Calc calls it at the end of the
-// change, inside the call that made it (a Range write, a scroll bar moving its linked
-// cell), so its own calls back into the office are nested in that one. It holds its
-// workbook weakly: the office keeps the listener until the document closes, which must
-// not keep the session alive.
+// Hears the cells the charts' formulas read (see Watch). A change our own call made (a
+// Range write, a scroll bar's Value) comes back on the calling thread, inside that call,
+// so its calls into the office nest in that one; a change the user makes in a visible
+// office (a scroll bar dragged) comes on a bridge thread and is deferred to the thread
+// that owns the objects (DeferredWork.h). It holds its workbook weakly: the office keeps
+// the listener until the document closes, which must not keep the session alive.
 class DataListener final : public cppu::WeakImplHelper1<css::util::XModifyListener> {
  public:
   DataListener(std::weak_ptr<CalcSession> session, std::weak_ptr<CalcWorkbook> workbook)
-      : m_session(std::move(session)), m_workbook(std::move(workbook)) {}
+      : m_session(std::move(session)), m_workbook(std::move(workbook)), m_owner(std::this_thread::get_id()) {}
 
   void SAL_CALL modified(const css::lang::EventObject&) override {
-    const std::shared_ptr<CalcSession> session = m_session.lock();
-    const std::shared_ptr<CalcWorkbook> workbook = m_workbook.lock();
+    if (std::this_thread::get_id() != m_owner) {
+      DeferToThread(m_owner, [session = m_session, workbook = m_workbook] { Follow(session, workbook); });
+      return;
+    }
+    Follow(m_session, m_workbook);
+  }
+  void SAL_CALL disposing(const css::lang::EventObject&) override {}
+
+ private:
+  static void Follow(const std::weak_ptr<CalcSession>& weakSession, const std::weak_ptr<CalcWorkbook>& weakWorkbook) {
+    const std::shared_ptr<CalcSession> session = weakSession.lock();
+    const std::shared_ptr<CalcWorkbook> workbook = weakWorkbook.lock();
     if (!session || !workbook || !IsOpen(*session, *workbook)) return;
     const std::shared_ptr<ChartBook> book = ChartBookOf(workbook);
     try {
@@ -165,11 +178,10 @@ class DataListener final : public cppu::WeakImplHelper1<css::util::XModifyListen
       book->failure = "an unexpected failure";
     }
   }
-  void SAL_CALL disposing(const css::lang::EventObject&) override {}
 
- private:
   std::weak_ptr<CalcSession> m_session;
   std::weak_ptr<CalcWorkbook> m_workbook;
+  std::thread::id m_owner;
 };
 
 // Inside Call: the listener hears the cells the series' formulas read (a window's count
