@@ -6,22 +6,16 @@
 // worked out again and its series moved after the counts change.
 #include <benchmark/benchmark.h>
 
-#include <optional>
-#include <string>
 
 #include "LoggingRunFixture.h"
+#include "NoVariables.h"
 #include "office/libreoffice/excel/CalcExcel.h"
 
 namespace {
 
-using bench::LoggingRun;
+using bench::NoVariables;
 
-// The settings of a private headless office: every Q3850C_LIBREOFFICE_* variable unset.
-class NoVariables final : public sys::Environment {
- public:
-  std::optional<std::string> Variable(std::string_view) const override { return std::nullopt; }
-  std::filesystem::path ExecutablePath() const override { return {}; }
-};
+using bench::LoggingRun;
 
 automation::ObjectRef CalcExcel(std::shared_ptr<office::excel::OfficeProfile> profile) {
   static const NoVariables environment;

@@ -7,28 +7,21 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <optional>
-#include <string>
 
+#include "NoVariables.h"
 #include "automation/LateBound.h"
 #include "office/excel/ExcelApplication.h"
 #include "office/libreoffice/excel/CalcExcel.h"
-#include "system/Environment.h"
 
 namespace {
+
+using bench::NoVariables;
 
 using automation::LateBound;
 using automation::Variant;
 
 // A thousand rows and round again, so the sheet stays small however long the run.
 constexpr std::int32_t kRows = 1000;
-
-// The settings of a private headless office: every Q3850C_LIBREOFFICE_* variable unset.
-class NoVariables final : public sys::Environment {
- public:
-  std::optional<std::string> Variable(std::string_view) const override { return std::nullopt; }
-  std::filesystem::path ExecutablePath() const override { return {}; }
-};
 
 void Tick(const LateBound& sheet, std::int32_t tick) {
   const std::int32_t row = 2 + tick % kRows;
