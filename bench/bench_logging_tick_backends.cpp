@@ -6,7 +6,6 @@
 // worked out again and its series moved after the counts change.
 #include <benchmark/benchmark.h>
 
-
 #include "LoggingRunFixture.h"
 #include "NoVariables.h"
 #include "office/libreoffice/excel/CalcExcel.h"

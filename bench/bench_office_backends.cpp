@@ -15,10 +15,9 @@
 
 namespace {
 
-using bench::NoVariables;
-
 using automation::LateBound;
 using automation::Variant;
+using bench::NoVariables;
 
 // A thousand rows and round again, so the sheet stays small however long the run.
 constexpr std::int32_t kRows = 1000;
