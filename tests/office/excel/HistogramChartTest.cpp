@@ -92,11 +92,7 @@ TEST_P(HistogramChartTest, TheSheetsFormulasGiveTheHistogramOfTheReadings) {
     EXPECT_DOUBLE_EQ(Number("E" + row), h.cumulative[static_cast<std::size_t>(b)]);
   }
   EXPECT_DOUBLE_EQ(Number("E11"), 1.0);
-  if (!OnCalc()) {
-    // Calc reads the last label's code back as the other labels' one: a fault of the
-    // LibreOffice back end's NumberFormat, not of charts, seen here and reported.
-    EXPECT_EQ(automation::CStr(sheet.Range("C11").Get("NumberFormat")), "> 0.000000000E+00;> -0.000000000E+00");
-  }
+  EXPECT_EQ(automation::CStr(sheet.Range("C11").Get("NumberFormat")), "> 0.000000000E+00;> -0.000000000E+00");
   EXPECT_EQ(automation::CStr(sheet.Range("G7").Get("Formula")), "=MIN($B$2:$B$101)");
   EXPECT_EQ(automation::CStr(sheet.Range("D5").Get("FormulaArray")),
             "=FREQUENCY(B2:OFFSET(B1,COUNT(B2:B101),0),C2:OFFSET(C1,9,0))");

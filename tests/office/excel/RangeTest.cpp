@@ -184,6 +184,22 @@ TEST_P(RangeTest, NumberFormatOfAnAreaIsEmptyWhenItsCellsDiffer) {
   EXPECT_EQ(Range("E2:E11").Get("NumberFormat"), Variant());
 }
 
+// The histogram's bin labels: formulas put first, each label's own format given after. Calc
+// gives a formula on a General cell its result's format when it first works it out, which
+// must not undo a format given in between.
+TEST_P(RangeTest, AFormatGivenAfterItsFormulaStays) {
+  Range("C2").Put("Value", 5);
+  for (int row = 3; row <= 10; ++row) {
+    Range(("C" + std::to_string(row)).c_str()).Put("Value", "=(OFFSET(C2," + std::to_string(row - 3) + ",0) + 1)");
+  }
+  Range("C11").Put("Value", "=(OFFSET(C2,8,0))");
+  Range("C2:C10").Put("NumberFormat", "<= 0.000000000E+00;<= -0.000000000E+00");
+  Range("C11").Put("NumberFormat", "> 0.000000000E+00;> -0.000000000E+00");
+  EXPECT_EQ(Text("C11", "NumberFormat"), "> 0.000000000E+00;> -0.000000000E+00");
+  EXPECT_EQ(Text("C10", "NumberFormat"), "<= 0.000000000E+00;<= -0.000000000E+00");
+  EXPECT_EQ(Range("C11").Get("Value"), Variant(13.0));
+}
+
 TEST_P(RangeTest, AnArrayFormulaFillsItsAreaAndCannotBeChangedInPart) {
   const double readings[] = {1, 2, 2, 5, 9};
   for (std::int32_t i = 0; i < 5; ++i) sheet.Object("Cells", {i + 2, 2}).Put("Value", readings[i]);

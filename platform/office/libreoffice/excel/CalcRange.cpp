@@ -2,17 +2,22 @@
 
 #include <com/sun/star/awt/Point.hpp>
 #include <com/sun/star/beans/PropertyState.hpp>
-#include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XArrayFormulaTokens.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XFormulaTokens.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSheetCellRange.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
@@ -299,9 +304,25 @@ class Range final : public office::excel::detail::TableObject<Range> {
   void SetNumberFormat(const std::string& code) const {
     const Reference<css::sheet::XSpreadsheet> sheet = Sheet();
     Uno().Call("setting the number format of " + Address(), [&] {
-      Reference<css::beans::XPropertySet>(CellsOf(sheet), UNO_QUERY_THROW)
-          ->setPropertyValue("NumberFormat", Any(FormatKey(code)));
+      const Reference<css::table::XCellRange> cells = CellsOf(sheet);
+      WorkOutFormulas(cells);
+      Reference<css::beans::XPropertySet>(cells, UNO_QUERY_THROW)->setPropertyValue("NumberFormat", Any(FormatKey(code)));
     });
+  }
+
+  // A formula put on a General cell takes the format of its result when Calc first works it
+  // out, over any format given in between (a bin label's own format became that of the
+  // label it refers to): the range's formulas are worked out before a format is given.
+  void WorkOutFormulas(const Reference<css::table::XCellRange>& cells) const {
+    if (m_area.first == m_area.last) {  // one cell (a reading's time stamp): one question
+      const Reference<css::table::XCell> cell = cells->getCellByPosition(0, 0);
+      if (cell->getType() == css::table::CellContentType_FORMULA) cell->getValue();
+      return;
+    }
+    const Reference<css::sheet::XSheetCellRanges> formulas =
+        Reference<css::sheet::XCellRangesQuery>(cells, UNO_QUERY_THROW)->queryContentCells(css::sheet::CellFlags::FORMULA);
+    const Reference<css::container::XEnumeration> each = formulas->getCells()->createEnumeration();
+    while (each->hasMoreElements()) Reference<css::table::XCell>(each->nextElement(), UNO_QUERY_THROW)->getValue();
   }
 
   // Rows(n).Top and Columns(n).Left: where Calc puts them, in points; Calc's default row
