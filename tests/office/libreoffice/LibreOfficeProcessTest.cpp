@@ -92,6 +92,9 @@ class AttachTest : public ::testing::Test {
     LibreOfficeSettings settings;
     address = OfficeAddress::UniquePipe();
     office = LibreOfficeProcess::Start(settings, address).release();
+    // Up and answering before a case stops it or counts on it: an office stopped halfway
+    // through its start was, in most runs, no longer found at its address once it went on.
+    UnoSession::Open(AttachSettings())->Close();
   }
   static void TearDownTestSuite() {
     office->Stop();
