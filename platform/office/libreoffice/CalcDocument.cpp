@@ -21,13 +21,6 @@ using css::uno::Reference;
 
 constexpr const char* kExcelXmlFilter = "Calc MS Excel 2007 XML";
 
-css::beans::PropertyValue Property(const char* name, css::uno::Any value) {
-  css::beans::PropertyValue property;
-  property.Name = rtl::OUString::createFromAscii(name);
-  property.Value = std::move(value);
-  return property;
-}
-
 // Calc's type detection refuses an Excel add-in's extension although the file is an
 // ordinary Office Open XML workbook: the filter is named for those.
 bool IsAddInFile(const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include <cppuhelper/bootstrap.hxx>
 
@@ -62,6 +63,13 @@ rtl::OUString ToUno(std::string_view text) {
 std::string FromUno(const rtl::OUString& text) {
   const rtl::OString bytes = rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8);
   return std::string(bytes.getStr(), static_cast<std::size_t>(bytes.getLength()));
+}
+
+css::beans::PropertyValue Property(const char* name, css::uno::Any value) {
+  css::beans::PropertyValue property;
+  property.Name = rtl::OUString::createFromAscii(name);
+  property.Value = std::move(value);
+  return property;
 }
 
 }  // namespace office::libreoffice

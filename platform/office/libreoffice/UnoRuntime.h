@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/uno/Any.hxx>
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <rtl/ustring.hxx>
@@ -23,5 +25,8 @@ css::uno::Reference<css::uno::XComponentContext> LocalContext(const std::filesys
 // Texts between our UTF-8 strings and UNO's UTF-16 ones.
 rtl::OUString ToUno(std::string_view text);
 std::string FromUno(const rtl::OUString& text);
+
+// One named argument of a UNO call ("Hidden", "FilterName", ...).
+css::beans::PropertyValue Property(const char* name, css::uno::Any value);
 
 }  // namespace office::libreoffice

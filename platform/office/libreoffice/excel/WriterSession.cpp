@@ -24,13 +24,6 @@ using css::uno::Reference;
 // The embedded Word saves new documents there too, so both back ends fill one folder.
 constexpr const char* kDocumentFolder = "Documents";
 
-css::beans::PropertyValue Property(const char* name, css::uno::Any value) {
-  css::beans::PropertyValue property;
-  property.Name = rtl::OUString::createFromAscii(name);
-  property.Value = std::move(value);
-  return property;
-}
-
 }  // namespace
 
 WriterSession::WriterSession(std::unique_ptr<UnoSession> uno, std::shared_ptr<office::excel::OfficeProfile> profile,

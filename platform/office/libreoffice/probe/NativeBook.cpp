@@ -57,13 +57,6 @@ Reference<css::frame::XFrame> FrameOf(const Reference<css::sheet::XSpreadsheetDo
   return Reference<css::frame::XModel>(book, UNO_QUERY_THROW)->getCurrentController()->getFrame();
 }
 
-css::beans::PropertyValue Property(const char* name, Any value) {
-  css::beans::PropertyValue property;
-  property.Name = rtl::OUString::createFromAscii(name);
-  property.Value = std::move(value);
-  return property;
-}
-
 int Spreadsheets(UnoSession& session) {
   const Reference<css::container::XEnumeration> all = session.Desktop()->getComponents()->createEnumeration();
   int count = 0;

@@ -28,13 +28,6 @@ using css::uno::UNO_QUERY_THROW;
 
 constexpr char kToolbar[] = "private:resource/toolbar/custom_meterbus";
 
-css::beans::PropertyValue Property(const char* name, Any value) {
-  css::beans::PropertyValue property;
-  property.Name = rtl::OUString::createFromAscii(name);
-  property.Value = std::move(value);
-  return property;
-}
-
 Reference<css::text::XTextDocument> Load(UnoSession& session, const std::string& url, bool asTemplate) {
   const css::beans::PropertyValue arguments[] = {Property("Hidden", Any(true)), Property("AsTemplate", Any(asTemplate))};
   return Reference<css::text::XTextDocument>(

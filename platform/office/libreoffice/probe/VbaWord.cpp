@@ -18,13 +18,6 @@ using css::uno::Reference;
 using css::uno::Sequence;
 using css::uno::UNO_QUERY_THROW;
 
-css::beans::PropertyValue Property(const char* name, Any value) {
-  css::beans::PropertyValue property;
-  property.Name = rtl::OUString::createFromAscii(name);
-  property.Value = std::move(value);
-  return property;
-}
-
 // A hidden Writer document, closed when the object goes, whose VBA objects the step uses.
 class WriterDocument {
  public:
